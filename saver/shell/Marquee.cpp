@@ -1,0 +1,7 @@
+#include "saver/shell/Marquee.h"
+
+MarqueeTick StepMarquee(std::int32_t marqueeOffset, std::int32_t wrapDistance) {
+    const std::int32_t offset = marqueeOffset - kMarqueeStep;
+    if (offset < -wrapDistance) return {0, true};
+    return {offset, false};
+}

@@ -1,0 +1,168 @@
+// The saver window: finds the show file, reads the banner, leaves a band at
+// the bottom of the full screen for it and scrolls it there, and keeps a
+// scene window over the rest while the saver has the focus.
+
+#include "platform/scrnsave/ScreenSaver.h"
+#include "saver/scene/SceneWindow.h"
+#include "saver/shell/Marquee.h"
+#include "saver/show/ShowFile.h"
+#include "saver/show/ShowFolder.h"
+#include "saver/win32/Guards.h"
+
+namespace {
+
+constexpr UINT_PTR kMarqueeTimer = 55;
+constexpr UINT kMarqueePeriod = 200;
+constexpr UINT_PTR kSceneTimer = 7;
+constexpr UINT kScenePeriod = 1000;
+constexpr UINT kMeasureFlags = DT_SINGLELINE | DT_NOCLIP | DT_EXTERNALLEADING | DT_CALCRECT | DT_NOPREFIX;
+constexpr UINT kDrawFlags = DT_SINGLELINE | DT_NOCLIP | DT_EXTERNALLEADING | DT_NOPREFIX;
+static_assert(kMeasureFlags == 0xF20 && kDrawFlags == 0xB20);
+
+struct SaverState {
+    bool preview = false;
+    RECT saverRect{};  // left and top stay 0: the area the scene window covers
+    char banner[layout::kBannerSize] = {};
+    int bannerHeight = 0;
+    int wrapDistance = 0;  // 0: the banner was not measured
+    int marqueeOffset = kMarqueeStart;
+    HWND sceneWindow = nullptr;
+    UINT_PTR sceneTimerResult = 0;
+    char showFilePath[kPathSize] = {};
+};
+
+SaverState g_saver;
+
+bool HasBanner() { return g_saver.banner[0] != '\0'; }
+
+int BannerChars() { return static_cast<int>(BannerLength(g_saver.banner)); }
+
+void RegisterSceneClass(HINSTANCE instance) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = SceneWindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = kSceneClassName;
+    RegisterClassA(&wc);  // already registered by an earlier saver window: fine
+}
+
+void CreateSceneWindow(HWND hwnd) {
+    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWLP_HINSTANCE));
+    g_saver.sceneWindow = CreateWindowExA(0, kSceneClassName, "",
+                                          WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                                          0, g_saver.saverRect.right, g_saver.saverRect.bottom, hwnd, nullptr,
+                                          instance, nullptr);
+}
+
+// One line in the desktop's default font; the band below the scene gets
+// its height.
+void MeasureBanner() {
+    RECT measured{};
+    {
+        const HWND desktop = GetDesktopWindow();
+        ScopedGetDC dc(desktop);
+        if (!dc.Get()) return;
+        DrawTextA(dc.Get(), g_saver.banner, BannerChars(), &measured, kMeasureFlags);
+    }
+    g_saver.bannerHeight = measured.bottom - measured.top;
+    g_saver.wrapDistance = g_saver.saverRect.right + measured.right;
+    g_saver.saverRect.bottom -= g_saver.bannerHeight;
+}
+
+LRESULT OnCreate(HWND hwnd) {
+    g_saver = SaverState{};
+    const HWND parent = GetParent(hwnd);
+    g_saver.preview = parent != nullptr;
+    if (g_saver.preview) {
+        GetClientRect(parent, &g_saver.saverRect);
+        SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, SPIF_SENDCHANGE);
+    } else {
+        g_saver.saverRect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    }
+    RegisterSceneClass(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWLP_HINSTANCE)));
+
+    if (!BuildShowFilePath(g_saver.showFilePath)) return -1;
+    if (!ReadBanner(g_saver.showFilePath, g_saver.banner)) return -1;
+
+    if (HasBanner() && !g_saver.preview) MeasureBanner();
+    CreateSceneWindow(hwnd);
+    if (HasBanner()) SetTimer(hwnd, kMarqueeTimer, kMarqueePeriod, nullptr);
+    return 0;
+}
+
+void OnMarqueeTick() {
+    if (g_saver.wrapDistance == 0) return;
+    ScopedGetDC screen(nullptr);
+    const HDC dc = screen.Get();
+    if (!dc) return;
+
+    const MarqueeTick tick = StepMarquee(g_saver.marqueeOffset, g_saver.wrapDistance);
+    g_saver.marqueeOffset = tick.offset;
+    const RECT& area = g_saver.saverRect;
+    if (tick.blankBand) PatBlt(dc, 0, area.bottom, area.right, g_saver.bannerHeight, BLACKNESS);
+
+    const COLORREF oldText = SetTextColor(dc, RGB(255, 255, 255));
+    const COLORREF oldBack = SetBkColor(dc, RGB(0, 0, 0));
+    const int oldMode = SetBkMode(dc, OPAQUE);
+    RECT at{area.right + g_saver.marqueeOffset, area.bottom, area.right + g_saver.marqueeOffset,
+            area.bottom + g_saver.bannerHeight};
+    DrawTextA(dc, g_saver.banner, BannerChars(), &at, kDrawFlags);
+    SetBkMode(dc, oldMode);
+    SetBkColor(dc, oldBack);
+    SetTextColor(dc, oldText);
+}
+
+void OnSceneTimer(HWND hwnd) {
+    KillTimer(hwnd, kSceneTimer);
+    g_saver.sceneTimerResult = 0;
+    if (!g_saver.sceneWindow) CreateSceneWindow(hwnd);
+}
+
+void OnTimer(HWND hwnd, UINT_PTR id) {
+    if (id == kMarqueeTimer)
+        OnMarqueeTick();
+    else
+        OnSceneTimer(hwnd);
+}
+
+void OnSetFocus(HWND hwnd) { g_saver.sceneTimerResult = SetTimer(hwnd, kSceneTimer, kScenePeriod, nullptr); }
+
+void OnKillFocus(HWND hwnd) {
+    if (g_saver.sceneTimerResult) KillTimer(hwnd, kSceneTimer);
+    if (g_saver.sceneWindow) {
+        DestroyWindow(g_saver.sceneWindow);
+        g_saver.sceneWindow = nullptr;
+    }
+}
+
+void OnDestroy(HWND hwnd) {
+    if (g_saver.preview) SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, SPIF_SENDCHANGE);
+    if (HasBanner()) KillTimer(hwnd, kMarqueeTimer);
+}
+
+}  // namespace
+
+extern "C" LRESULT WINAPI ScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        if (OnCreate(hwnd) == -1) return -1;
+        break;
+    case WM_TIMER:
+        OnTimer(hwnd, wParam);
+        break;
+    case WM_SETFOCUS:
+        OnSetFocus(hwnd);
+        break;
+    case WM_KILLFOCUS:
+        OnKillFocus(hwnd);
+        break;
+    case WM_DESTROY:
+        OnDestroy(hwnd);
+        break;
+    default:
+        break;
+    }
+    return DefScreenSaverProc(hwnd, message, wParam, lParam);
+}

@@ -1,0 +1,95 @@
+#include "tools/showmaker/ShowWriter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The reserved head is ours to fill: a tag that says who wrote the file.
+constexpr char kHeadTag[] = "Facetry show file, written by showmaker\r\n\x1a";
+
+void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t value) {
+    out[at] = static_cast<std::uint8_t>(value);
+    out[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void PutSettings(std::vector<std::uint8_t>& out, const ShowSettings& s) {
+    const std::size_t at = layout::kSettingsOffset;
+    out[at] = static_cast<std::uint8_t>(s.faceCount);
+    PutU32(out, at + 1, static_cast<std::uint32_t>(s.pictureCount));
+    const std::int8_t fields[] = {s.extraCopies, s.distanceIndex, static_cast<std::int8_t>(s.orbitOn),
+                                  s.orbitStep, s.spinXStep, s.spinYStep, s.spinZStep,
+                                  static_cast<std::int8_t>(s.slowMotion), static_cast<std::int8_t>(s.keepOrder),
+                                  s.galleryTilt, s.pageDelay, s.pageStep, static_cast<std::int8_t>(s.titleFirst)};
+    for (std::size_t i = 0; i < sizeof fields; ++i) out[at + 5 + i] = static_cast<std::uint8_t>(fields[i]);
+}
+
+void PutText(std::vector<std::uint8_t>& out, const std::string& text) {
+    const std::size_t at = out.size();
+    out.resize(at + 2 + text.size());
+    PutU16(out, at, static_cast<std::uint16_t>(text.size()));
+    std::memcpy(out.data() + at + 2, text.data(), text.size());
+}
+
+}  // namespace
+
+bool ComposeShow(const ShowSpec& spec, std::vector<std::uint8_t>& bytes, std::string& error) {
+    if (spec.banner.size() > layout::kBannerSize) {
+        error = "the banner is longer than 2048 bytes";
+        return false;
+    }
+    if (spec.name.size() > 0xFFFF || spec.description.size() > 0xFFFF) {
+        error = "the show name and the description are limited to 65535 bytes";
+        return false;
+    }
+
+    bytes.assign(layout::kNameLengthOffset, 0);
+    std::memcpy(bytes.data(), kHeadTag, sizeof kHeadTag - 1);
+    std::memcpy(bytes.data() + layout::kBannerOffset, spec.banner.data(), spec.banner.size());
+    PutSettings(bytes, spec.settings);
+    PutText(bytes, spec.name);
+    PutText(bytes, spec.description);
+
+    // The table, then the pictures in table order; the second half of an
+    // entry holds the stream's length for readers that want it.
+    const std::size_t table = bytes.size();
+    bytes.resize(table + layout::kPictureEntrySize * spec.pictures.size());
+    for (std::size_t k = 0; k < spec.pictures.size(); ++k) {
+        const auto& picture = spec.pictures[k];
+        if (!picture) continue;
+        const std::size_t offset = bytes.size();
+        if (offset + picture->size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+            error = "the pictures do not fit in a show file of 2 GB";
+            return false;
+        }
+        bytes.insert(bytes.end(), picture->begin(), picture->end());
+        PutU32(bytes, table + layout::kPictureEntrySize * k, static_cast<std::uint32_t>(offset));
+        PutU32(bytes, table + layout::kPictureEntrySize * k + 4, static_cast<std::uint32_t>(picture->size()));
+    }
+    return true;
+}
+
+bool WriteShowFile(const std::string& path, const ShowSpec& spec, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!ComposeShow(spec, bytes, error)) return false;
+    const std::string temporary = path + ".part";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        error = "cannot write " + temporary;
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    std::remove(path.c_str());
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Writes show files: the head, banner, settings block, name, description,
+// picture table and the pictures' JPEG streams behind it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "saver/show/ShowFile.h"
+
+struct ShowSpec {
+    std::string banner;  // at most 2048 bytes; a banner of exactly 2048 has no zero byte
+    ShowSettings settings;
+    std::string name;
+    std::string description;
+    // One entry per picture table entry; an empty entry is written as offset 0
+    // (a face without a picture of its own).
+    std::vector<std::optional<std::vector<std::uint8_t>>> pictures;
+};
+
+// The bytes of the show file. False with a message when a field cannot hold
+// what the spec asks for.
+bool ComposeShow(const ShowSpec& spec, std::vector<std::uint8_t>& bytes, std::string& error);
+
+// Composes and writes the show to path through a temporary file renamed at
+// the end, so a failed run leaves no show file behind.
+bool WriteShowFile(const std::string& path, const ShowSpec& spec, std::string& error);
