@@ -1,0 +1,224 @@
+// Facetry.scr copied under a saver name beside its show file and started as
+// the screen-saver host starts it, judged from its windows and the screen.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/e2e/support/E2E.h"
+#include "tools/showmaker/ShowWriter.h"
+
+namespace {
+
+constexpr char kSaverClass[] = "WindowsScreenSaverClass";
+constexpr char kSceneClass[] = "3DOpenGLWnd";
+constexpr DWORD kStartTimeout = 15000;
+
+// A saver folder: NAME.scr and, unless told otherwise, NAME.dat.
+class SaverFolder {
+public:
+    SaverFolder(const std::string& name, const std::string& banner, bool withShowFile = true)
+        : folder(name), scr(folder / (name + ".scr")) {
+        EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_SCR), scr));
+        if (!withShowFile) return;
+        ShowSpec spec;
+        spec.banner = banner;
+        spec.name = name;
+        spec.settings.faceCount = 2;
+        spec.pictures = {std::nullopt, std::nullopt};
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(ComposeShow(spec, bytes, error)) << error;
+        EXPECT_TRUE(e2e::WriteFileBytes(folder / (name + ".dat"), bytes));
+    }
+    const std::string& Scr() const { return scr; }
+
+private:
+    e2e::ScratchFolder folder;
+    std::string scr;
+};
+
+RECT ScreenRect() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+// The leftmost column of the band that holds text, or -1.
+int LeftmostTextColumn(const e2e::Capture& band) {
+    for (int x = 0; x < band.width; ++x)
+        for (int y = 0; y < band.height; ++y)
+            if (e2e::IsBright(band.At(x, y))) return x;
+    return -1;
+}
+
+int BrightPixels(const e2e::Capture& capture) {
+    return static_cast<int>(std::count_if(capture.pixels.begin(), capture.pixels.end(),
+                                          [](std::uint32_t p) { return e2e::IsBright(p); }));
+}
+
+void CloseByKey(e2e::Process& saver, HWND window) {
+    PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_TRUE(saver.WaitForExit(10000)) << "a key press closes the saver";
+}
+
+TEST(SaverWindow, TheBannerScrollsLeftInABandAtTheBottom) {
+    SaverFolder saver("Banner Show", "Facetry banner: white text on black, moving left");
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(saver.Scr(), "/s"));
+    HWND window = e2e::WaitForTopLevelWindow(process, kSaverClass, kStartTimeout);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(e2e::TitleOf(window), "Screen Saver");
+    HWND scene = e2e::WaitForChildWindow(window, kSceneClass, kStartTimeout);
+    ASSERT_NE(scene, nullptr);
+
+    const RECT screen = ScreenRect();
+    const RECT sceneRect = e2e::ScreenRectOf(scene);
+    EXPECT_EQ(sceneRect.left, 0);
+    EXPECT_EQ(sceneRect.top, 0);
+    EXPECT_EQ(sceneRect.right, screen.right);
+    const int bandHeight = screen.bottom - sceneRect.bottom;
+    EXPECT_GE(bandHeight, 8) << "one line of the default font";
+    EXPECT_LE(bandHeight, 40);
+    EXPECT_FALSE(IsWindowEnabled(scene)) << "input stays with the saver window";
+
+    const RECT band{0, sceneRect.bottom, screen.right, screen.bottom};
+    // The text enters at the right edge; wait until it shows.
+    int first = -1;
+    DWORD firstTick = 0;
+    for (int i = 0; i < 60 && first < 0; ++i) {
+        e2e::Pump(100);
+        firstTick = GetTickCount();
+        first = LeftmostTextColumn(e2e::CaptureScreen(band));
+    }
+    ASSERT_GE(first, 0) << "no banner text appeared in the band";
+    e2e::Pump(2000);
+    const e2e::Capture later = e2e::CaptureScreen(band);
+    const DWORD laterTick = GetTickCount();
+    const int second = LeftmostTextColumn(later);
+    later.Save(std::string(FACETRY_E2E_SHOTS) + "/banner-band.bmp");
+    e2e::CaptureScreen(screen).Save(std::string(FACETRY_E2E_SHOTS) + "/banner-screen.bmp");
+
+    const double seconds = (laterTick - firstTick) / 1000.0;
+    const double speed = (first - second) / seconds;
+    EXPECT_GT(speed, 14.0) << "about 20 pixels a second to the left";
+    EXPECT_LT(speed, 26.0) << "about 20 pixels a second to the left";
+
+    // Above the band the scene window stays black.
+    EXPECT_EQ(BrightPixels(e2e::CaptureScreen(RECT{0, 0, screen.right, sceneRect.bottom})), 0);
+    CloseByKey(process, window);
+}
+
+TEST(SaverWindow, AnEmptyBannerLeavesNoBand) {
+    SaverFolder saver("Quiet Show", "");
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(saver.Scr(), "/s"));
+    HWND window = e2e::WaitForTopLevelWindow(process, kSaverClass, kStartTimeout);
+    ASSERT_NE(window, nullptr);
+    HWND scene = e2e::WaitForChildWindow(window, kSceneClass, kStartTimeout);
+    ASSERT_NE(scene, nullptr);
+    const RECT screen = ScreenRect();
+    const RECT sceneRect = e2e::ScreenRectOf(scene);
+    EXPECT_EQ(sceneRect.right, screen.right);
+    EXPECT_EQ(sceneRect.bottom, screen.bottom) << "the scene covers the whole screen";
+    e2e::Pump(1500);
+    EXPECT_EQ(BrightPixels(e2e::CaptureScreen(screen)), 0);
+    CloseByKey(process, window);
+}
+
+TEST(SaverWindow, WithoutItsShowFileTheSaverEndsAtOnce) {
+    SaverFolder saver("Lost Show", "never shown", false);
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(saver.Scr(), "/s"));
+    // The window exists only inside its failing creation: never shown.
+    const DWORD start = GetTickCount();
+    while (process.Running() && GetTickCount() - start < 5000) {
+        HWND window = e2e::WaitForTopLevelWindow(process, kSaverClass, 0);
+        EXPECT_FALSE(window && IsWindowVisible(window));
+        e2e::Pump(10);
+    }
+    ASSERT_FALSE(process.Running()) << "the saver ends at once";
+    EXPECT_EQ(process.ExitCode(), static_cast<DWORD>(-1));
+}
+
+TEST(SaverWindow, ASecondStartLeavesTheRunningSaverAlone) {
+    SaverFolder saver("Twice Show", "");
+    e2e::Process first;
+    ASSERT_TRUE(first.Start(saver.Scr(), "/s"));
+    HWND window = e2e::WaitForTopLevelWindow(first, kSaverClass, kStartTimeout);
+    ASSERT_NE(window, nullptr);
+    e2e::Process second;
+    ASSERT_TRUE(second.Start(saver.Scr(), "/s"));
+    ASSERT_TRUE(second.WaitForExit(10000));
+    EXPECT_EQ(second.ExitCode(), 0u);
+    EXPECT_TRUE(first.Running());
+    EXPECT_TRUE(IsWindow(window));
+    CloseByKey(first, window);
+}
+
+// Each process keeps the system parameters it has read, so a fresh one asks.
+bool ScreenSaverActiveSeenByANewProcess() {
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    e2e::Process query;
+    if (!query.Start(self, "--screensaver-active") || !query.WaitForExit(10000)) return false;
+    return query.ExitCode() == 1;
+}
+
+TEST(SaverWindow, APreviewFillsTheGivenWindowAndDrawsNoBanner) {
+    SaverFolder saver("Preview Show", "a banner that a preview never draws");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    wc.lpszClassName = "FacetryPreviewHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, wc.lpszClassName, "Display settings", WS_POPUP | WS_VISIBLE, 100, 100, 152, 112,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(host, nullptr);
+
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(saver.Scr(), "/p " + std::to_string(reinterpret_cast<std::uintptr_t>(host))));
+    HWND preview = e2e::WaitForChildWindow(host, kSaverClass, kStartTimeout);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(e2e::TitleOf(preview), "Preview");
+    HWND scene = e2e::WaitForChildWindow(preview, kSceneClass, kStartTimeout);
+    ASSERT_NE(scene, nullptr);
+    const RECT hostClient = e2e::ClientRectOf(host);
+    const RECT previewRect = e2e::ClientRectOf(preview);
+    const RECT sceneRect = e2e::ClientRectOf(scene);
+    EXPECT_EQ(previewRect.right, hostClient.right);
+    EXPECT_EQ(previewRect.bottom, hostClient.bottom);
+    EXPECT_EQ(sceneRect.right, hostClient.right);
+    EXPECT_EQ(sceneRect.bottom, hostClient.bottom) << "no band in a preview";
+
+    BOOL active = TRUE;
+    SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
+    EXPECT_FALSE(active) << "the system saver is off while the preview runs";
+
+    e2e::Pump(1500);
+    const e2e::Capture shown = e2e::CaptureScreen(e2e::ScreenRectOf(host));
+    shown.Save(std::string(FACETRY_E2E_SHOTS) + "/preview.bmp");
+    EXPECT_EQ(BrightPixels(shown), 0) << "a preview draws no banner";
+
+    PostMessageA(preview, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(process.WaitForExit(10000));
+    EXPECT_TRUE(ScreenSaverActiveSeenByANewProcess()) << "and on again when it ends";
+    DestroyWindow(host);
+}
+
+TEST(SaverWindow, APreviewOfNoWindowEndsWithMinusOne) {
+    SaverFolder saver("Orphan Show", "");
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(saver.Scr(), "/p 12345678"));
+    ASSERT_TRUE(process.WaitForExit(10000));
+    EXPECT_EQ(process.ExitCode(), static_cast<DWORD>(-1));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--screensaver-active") {
+        BOOL active = FALSE;
+        SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
+        return active ? 1 : 0;
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
