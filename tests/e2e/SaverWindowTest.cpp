@@ -105,10 +105,15 @@ TEST(SaverWindow, TheBannerScrollsLeftInABandAtTheBottom) {
     CloseByKey(process, window);
 }
 
+// Started through its short (8.3) path, as some hosts do, the saver still
+// finds the show file named after its long name.
 TEST(SaverWindow, AnEmptyBannerLeavesNoBand) {
     SaverFolder saver("Quiet Show", "");
+    char shortPath[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameA(saver.Scr().c_str(), shortPath, MAX_PATH), 0u);
+    ASSERT_EQ(std::string(shortPath).find("Quiet Show"), std::string::npos);
     e2e::Process process;
-    ASSERT_TRUE(process.Start(saver.Scr(), "/s"));
+    ASSERT_TRUE(process.Start(shortPath, "/s"));
     HWND window = e2e::WaitForTopLevelWindow(process, kSaverClass, kStartTimeout);
     ASSERT_NE(window, nullptr);
     HWND scene = e2e::WaitForChildWindow(window, kSceneClass, kStartTimeout);
