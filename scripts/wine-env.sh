@@ -1,6 +1,8 @@
 # Sourced by the test and demo scripts: a private X server, a private Wine
 # prefix and a sound setup that records to a file, all under build/.
-# Call facetry_env_start; facetry_env_stop runs on exit.
+# Call facetry_env_start; facetry_env_stop runs on exit. With
+# FACETRY_USE_DISPLAY set and $DISPLAY given, the programs run on that
+# display and play through the machine's own sound instead.
 
 facetry_root=${facetry_root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 facetry_run=${FACETRY_RUN_DIR:-$facetry_root/build/run}
@@ -33,10 +35,11 @@ facetry_env_start() {
   if [ -z "${FACETRY_USE_DISPLAY:-}" ] || [ -z "${DISPLAY:-}" ]; then
     facetry_start_xvfb
   fi
-  # ALSA's default device records into a file instead of a sound card.
-  export HOME="$facetry_run/home"
-  export FACETRY_SOUND_FILE="$facetry_run/sound.wav"
-  cat >"$HOME/.asoundrc" <<ASOUND
+  if [ -z "${FACETRY_USE_DISPLAY:-}" ]; then
+    # ALSA's default device records into a file instead of a sound card.
+    export HOME="$facetry_run/home"
+    export FACETRY_SOUND_FILE="$facetry_run/sound.wav"
+    cat >"$HOME/.asoundrc" <<ASOUND
 pcm.!default {
   type file
   slave.pcm "null"
@@ -44,6 +47,7 @@ pcm.!default {
   format "wav"
 }
 ASOUND
+  fi
   export WINEPREFIX="$facetry_run/wineprefix"
   export WINEARCH=win64
   export WINEDEBUG=${WINEDEBUG:--all}
