@@ -1,0 +1,218 @@
+#include "saver/picture/ExtractPicture.h"
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include <jpeglib.h>
+
+// libjpeg's error exit longjmps back into ExtractPicture: that function and
+// everything the jump passes over hold only trivially destructible objects.
+
+namespace {
+
+constexpr std::uint32_t kBitmapHeadersSize = 54;
+
+struct RecoveringErrorManager {
+    jpeg_error_mgr manager;  // first, so the decoder's err pointer is this struct
+    std::jmp_buf recoveryPoint;
+};
+
+[[noreturn]] void JumpToRecoveryPoint(j_common_ptr cinfo) {
+    // The standard message routine writes to the standard error stream only.
+    (*cinfo->err->output_message)(cinfo);
+    std::longjmp(reinterpret_cast<RecoveringErrorManager*>(cinfo->err)->recoveryPoint, 1);
+}
+
+// How decoded rows become blue-green-red bitmap rows.
+enum class RowSource { Rgb, Cmyk, InvertedCmyk };
+
+struct BitmapWriter {
+    std::FILE* outputFile;
+    std::uint32_t rowBytes;        // bitmap bytes of one row: width × 3
+    std::uint32_t paddedRowBytes;  // rowBytes rounded up to a multiple of 4
+    std::int32_t padBytes;
+    jvirt_sarray_ptr imageStore;  // row 0 is the top row of the picture
+    std::uint32_t nextRow;
+    JSAMPARRAY rowBuffer;  // one decoded row
+    RowSource source;
+};
+
+void Put2(unsigned char* p, std::uint32_t value) {
+    p[0] = static_cast<unsigned char>(value);
+    p[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void Put4(unsigned char* p, std::uint32_t value) {
+    Put2(p, value);
+    Put2(p + 2, value >> 16);
+}
+
+// Chooses an output that yields three samples per pixel, or false when the
+// decoder cannot give one (12-bit data is refused earlier, by the decoder).
+bool ChooseOutput(jpeg_decompress_struct& cinfo, RowSource& source) {
+    switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        cinfo.out_color_space = JCS_RGB;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        cinfo.out_color_space = JCS_CMYK;
+        break;
+    default:
+        break;
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+    if (cinfo.out_color_space == JCS_RGB && cinfo.output_components == 3) {
+        source = RowSource::Rgb;
+        return true;
+    }
+    if (cinfo.out_color_space == JCS_CMYK && cinfo.output_components == 4) {
+        // Files from Adobe applications store CMYK inverted (255 = no ink).
+        source = cinfo.saw_Adobe_marker ? RowSource::InvertedCmyk : RowSource::Cmyk;
+        return true;
+    }
+    return false;
+}
+
+// Must run before jpeg_start_decompress, which realises the virtual array.
+bool CreateBitmapWriter(jpeg_decompress_struct& cinfo, std::FILE* outputFile, BitmapWriter& writer) {
+    if (!ChooseOutput(cinfo, writer.source)) return false;
+    writer.rowBytes = cinfo.output_width * 3;
+    writer.paddedRowBytes = writer.rowBytes;
+    while (writer.paddedRowBytes % 4 != 0) ++writer.paddedRowBytes;
+    writer.padBytes = static_cast<std::int32_t>(writer.paddedRowBytes - writer.rowBytes);
+    // The file size field is 32 bits.
+    if (kBitmapHeadersSize + std::uint64_t{writer.paddedRowBytes} * cinfo.output_height >
+        std::numeric_limits<std::uint32_t>::max())
+        return false;
+
+    const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
+    writer.imageStore =
+        (*cinfo.mem->request_virt_sarray)(common, JPOOL_IMAGE, FALSE, writer.paddedRowBytes, cinfo.output_height, 1);
+    const JDIMENSION decodedRowSamples = cinfo.output_width * static_cast<JDIMENSION>(cinfo.output_components);
+    writer.rowBuffer = (*cinfo.mem->alloc_sarray)(
+        common, JPOOL_IMAGE, decodedRowSamples > writer.paddedRowBytes ? decodedRowSamples : writer.paddedRowBytes, 1);
+    writer.nextRow = 0;
+    writer.outputFile = outputFile;
+    return true;
+}
+
+// (a × b) / 255, rounded, without a division.
+inline JSAMPLE Scale255(unsigned a, unsigned b) {
+    const unsigned t = a * b + 128;
+    return static_cast<JSAMPLE>((t + (t >> 8)) >> 8);
+}
+
+// BMP rows are blue-green-red.
+void ConvertRow(const BitmapWriter& writer, const JSAMPLE* in, JSAMPLE* out, JDIMENSION width) {
+    switch (writer.source) {
+    case RowSource::Rgb:
+        for (JDIMENSION x = 0; x < width; ++x, in += 3, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+        break;
+    case RowSource::InvertedCmyk:
+        for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
+            out[0] = Scale255(in[2], in[3]);
+            out[1] = Scale255(in[1], in[3]);
+            out[2] = Scale255(in[0], in[3]);
+        }
+        break;
+    case RowSource::Cmyk:
+        for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
+            const unsigned white = 255u - in[3];
+            out[0] = Scale255(255u - in[2], white);
+            out[1] = Scale255(255u - in[1], white);
+            out[2] = Scale255(255u - in[0], white);
+        }
+        break;
+    }
+}
+
+void StoreRows(jpeg_decompress_struct& cinfo, BitmapWriter& writer) {
+    const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        // The stdio source never suspends: each call yields one row. A row
+        // index past the store makes the memory manager fail, never overrun.
+        jpeg_read_scanlines(&cinfo, writer.rowBuffer, 1);
+        JSAMPARRAY row = (*cinfo.mem->access_virt_sarray)(common, writer.imageStore, writer.nextRow++, 1, TRUE);
+        ConvertRow(writer, writer.rowBuffer[0], row[0], cinfo.output_width);
+        std::memset(row[0] + writer.rowBytes, 0, static_cast<std::size_t>(writer.padBytes));
+    }
+}
+
+void WriteBitmapFile(jpeg_decompress_struct& cinfo, const BitmapWriter& writer) {
+    const std::uint32_t height = cinfo.output_height;
+    unsigned char headers[kBitmapHeadersSize] = {};
+    headers[0] = 'B';
+    headers[1] = 'M';
+    Put4(headers + 2, kBitmapHeadersSize + writer.paddedRowBytes * height);
+    Put4(headers + 10, kBitmapHeadersSize);
+    Put4(headers + 14, 40);
+    Put4(headers + 18, cinfo.output_width);
+    Put4(headers + 22, height);  // positive: bottom row first
+    Put2(headers + 26, 1);
+    Put2(headers + 28, 24);
+    // Only dots per centimetre convert to pixels per metre; other units stay 0.
+    if (cinfo.density_unit == 2) {
+        Put4(headers + 38, std::uint32_t{cinfo.X_density} * 100);
+        Put4(headers + 42, std::uint32_t{cinfo.Y_density} * 100);
+    }
+    std::fwrite(headers, 1, sizeof headers, writer.outputFile);
+
+    const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
+    for (std::uint32_t row = height; row-- > 0;) {
+        JSAMPARRAY stored = (*cinfo.mem->access_virt_sarray)(common, writer.imageStore, row, 1, FALSE);
+        std::fwrite(stored[0], 1, writer.paddedRowBytes, writer.outputFile);
+    }
+    std::fflush(writer.outputFile);
+}
+
+}  // namespace
+
+std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath, std::int32_t pictureOffset) {
+    std::FILE* const showFile = std::fopen(showFilePath, "rb");
+    if (!showFile) return 0;
+    // An offset at or past the end leaves the decoder no data: it fails below.
+    std::fseek(showFile, pictureOffset, SEEK_SET);
+    std::FILE* const bitmapFile = std::fopen(bitmapFilePath, "wb");
+    if (!bitmapFile) {
+        std::fclose(showFile);
+        return 0;
+    }
+
+    jpeg_decompress_struct cinfo;
+    RecoveringErrorManager errors;
+    cinfo.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JumpToRecoveryPoint;
+    if (setjmp(errors.recoveryPoint)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(showFile);
+        std::fclose(bitmapFile);
+        return 0;
+    }
+
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, showFile);
+    jpeg_read_header(&cinfo, TRUE);
+    BitmapWriter writer;
+    if (!CreateBitmapWriter(cinfo, bitmapFile, writer)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(showFile);
+        std::fclose(bitmapFile);
+        return 0;
+    }
+    jpeg_start_decompress(&cinfo);
+    StoreRows(cinfo, writer);
+    WriteBitmapFile(cinfo, writer);
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(showFile);
+    std::fclose(bitmapFile);
+    return 1;
+}
