@@ -127,6 +127,38 @@ TEST(SaverWindow, AnEmptyBannerLeavesNoBand) {
     CloseByKey(process, window);
 }
 
+// Focus changes arrive as messages; another process cannot take the focus
+// without also deactivating the saver (which closes it), so the test sends
+// them as the system would.
+TEST(SaverWindow, LosingTheFocusDropsTheSceneAndRegainingItBringsANewOneASecondLater) {
+    SaverFolder saver("Focus Show", "");
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(saver.Scr(), "/s"));
+    HWND window = e2e::WaitForTopLevelWindow(process, kSaverClass, kStartTimeout);
+    ASSERT_NE(window, nullptr);
+    HWND first = e2e::WaitForChildWindow(window, kSceneClass, kStartTimeout);
+    ASSERT_NE(first, nullptr);
+
+    // The focus comes back while the scene still exists: nothing changes.
+    SendMessageA(window, WM_SETFOCUS, 0, 0);
+    e2e::Pump(1500);
+    EXPECT_EQ(FindWindowExA(window, nullptr, kSceneClass, nullptr), first);
+
+    SendMessageA(window, WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(FindWindowExA(window, nullptr, kSceneClass, nullptr), nullptr) << "destroyed at once";
+    const DWORD regained = GetTickCount();
+    SendMessageA(window, WM_SETFOCUS, 0, 0);
+    e2e::Pump(500);
+    EXPECT_EQ(FindWindowExA(window, nullptr, kSceneClass, nullptr), nullptr) << "not before a second has passed";
+    HWND second = e2e::WaitForChildWindow(window, kSceneClass, 5000);
+    ASSERT_NE(second, nullptr);
+    const DWORD waited = GetTickCount() - regained;
+    EXPECT_GE(waited, 900u);
+    EXPECT_LT(waited, 2500u);
+    EXPECT_EQ(e2e::ScreenRectOf(second).bottom, GetSystemMetrics(SM_CYSCREEN));
+    CloseByKey(process, window);
+}
+
 TEST(SaverWindow, WithoutItsShowFileTheSaverEndsAtOnce) {
     SaverFolder saver("Lost Show", "never shown", false);
     e2e::Process process;
