@@ -1,0 +1,424 @@
+// The configuration dialog created from its template with the real
+// procedure, driven through its messages, against a real show folder and
+// the real registry of the Wine prefix.
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/scrnsave/ScreenSaver.h"
+#include "saver/resources/ResourceIds.h"
+#include "saver/shell/ConfigAddresses.h"
+#include "tests/e2e/support/E2E.h"
+#include "tools/showmaker/ShowWriter.h"
+
+namespace {
+
+constexpr char kPrefix[] = "Software\\Orlenbrook\\Made with Fotovane\\";
+constexpr char kShowName[] = "Config Test Show";
+
+std::string KeyPathOf(const std::string& showName) { return kPrefix + showName; }
+
+void DeleteKey(const std::string& showName) { RegDeleteKeyA(HKEY_CURRENT_USER, KeyPathOf(showName).c_str()); }
+
+bool KeyExists(const std::string& path) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Registry reads are live: what another writer stored shows at once.
+std::optional<DWORD> StoredSound(const std::string& keyPath) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+    DWORD value = 0, size = sizeof value, type = 0;
+    const LONG status = RegQueryValueExA(key, "Sound", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || type != REG_DWORD || size != 4) return std::nullopt;
+    return value;
+}
+
+void StoreSound(const std::string& showName, DWORD value) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KeyPathOf(showName).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "Sound", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+}
+
+void MakeKeyWithoutSound(const std::string& showName) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KeyPathOf(showName).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    RegDeleteValueA(key, "Sound");
+    RegCloseKey(key);
+}
+
+std::string SaverNameOfThisProgram() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string name = path;
+    name = name.substr(name.rfind('\\') + 1);
+    return name.substr(0, name.rfind('.'));
+}
+
+// The first place the show folder lookup tries for this program: the
+// authoring tool's area of the common application data.
+std::string AuthoringFolderOfThisProgram() {
+    char common[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common);
+    return std::string(common) + "\\Orlenbrook\\Fotovane\\" + SaverNameOfThisProgram();
+}
+
+std::string TextOf(HWND dialog, int id) {
+    char text[4096] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+bool Shown(HWND control) { return (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+class ConfigDialog : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = AuthoringFolderOfThisProgram();
+        RemoveFolder();
+        SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
+        ASSERT_NE(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+        DeleteKey(kShowName);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "FacetryConfigOwner";
+        RegisterClassA(&wc);
+        // Owned, as the display settings own it: OK starts no control panel.
+        owner = CreateWindowExA(0, wc.lpszClassName, "Display settings", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+        ASSERT_NE(owner, nullptr);
+    }
+
+    void TearDown() override {
+        if (dialog) DestroyWindow(dialog);
+        DestroyWindow(owner);
+        DeleteKey(kShowName);
+        RemoveFolder();
+    }
+
+    void RemoveFolder() {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do DeleteFileA((folder + "\\" + found.cFileName).c_str());
+            while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryA(folder.c_str());
+    }
+
+    void WriteShow(const std::string& name, const std::string& description) {
+        ShowSpec spec;
+        spec.name = name;
+        spec.description = description;
+        spec.settings.faceCount = 2;
+        spec.pictures = {std::nullopt, std::nullopt};
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(ComposeShow(spec, bytes, error)) << error;
+        ASSERT_TRUE(e2e::WriteFileBytes(folder + "\\" + SaverNameOfThisProgram() + ".dat", bytes));
+    }
+
+    void AddSong(const char* fileName) { ASSERT_TRUE(e2e::WriteFileBytes(folder + "\\" + fileName, {'R', 'I'})); }
+
+    void Open() {
+        dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_CONFIGURE), owner,
+                                    ScreenSaverConfigureDialog, 0);
+        ASSERT_NE(dialog, nullptr);
+    }
+
+    void Command(int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    bool Ticked() const { return IsDlgButtonChecked(dialog, IDC_ENABLE_SOUND) == BST_CHECKED; }
+    HWND SoundBox() const { return GetDlgItem(dialog, IDC_ENABLE_SOUND); }
+
+    std::string folder;
+    HWND owner = nullptr;
+    HWND dialog = nullptr;
+};
+
+TEST_F(ConfigDialog, ShowsTheShowsNameAndDescription) {
+    WriteShow("Sea & Sky", "Waves, gulls and the evening light over the bay.");
+    AddSong("juk00001.wav");
+    Open();
+    EXPECT_EQ(e2e::TitleOf(dialog), "Sea & Sky Screen Saver");
+    EXPECT_EQ(TextOf(dialog, IDC_SHOW_NAME), "Sea & Sky");
+    EXPECT_EQ(TextOf(dialog, IDC_SHOW_DESCRIPTION), "Waves, gulls and the evening light over the bay.");
+    EXPECT_EQ(TextOf(dialog, IDC_WEB_SITE), FACETRY_MAKER_ADDRESS_CAPTION);
+    EXPECT_TRUE(Shown(SoundBox()));
+    DeleteKey("Sea & Sky");
+}
+
+// What static 1000 puts on the screen, and the same text drawn both ways in
+// its font: the ampersand must show, not underline the letter after it.
+struct Ink {
+    std::vector<bool> dark;
+    bool operator==(const Ink&) const = default;
+};
+
+int Differences(const Ink& a, const Ink& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.dark.size(); ++i) count += a.dark[i] != b.dark[i];
+    return count;
+}
+
+template <typename Draw>
+Ink Render(HWND control, Draw draw) {
+    const RECT area = e2e::ClientRectOf(control);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    FillRect(memory, &area, GetSysColorBrush(COLOR_BTNFACE));
+    draw(memory, area);
+    Ink ink;
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < area.right; ++x) {
+            const COLORREF c = GetPixel(memory, x, y);
+            ink.dark.push_back(GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96);
+        }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ink;
+}
+
+TEST_F(ConfigDialog, ANameWithAnAmpersandShowsAsTyped) {
+    WriteShow("Tom & Jerry", "");
+    Open();
+    HWND name = GetDlgItem(dialog, IDC_SHOW_NAME);
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(name, WM_GETFONT, 0, 0));
+    const auto drawText = [&](UINT extra) {
+        return [&, extra](HDC dc, RECT area) {
+            SelectObject(dc, font);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            DrawTextA(dc, "Tom & Jerry", -1, &area, DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS | extra);
+        };
+    };
+    const Ink shown = Render(name, [&](HDC dc, RECT) {
+        SendMessageA(name, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    });
+    const Ink asTyped = Render(name, drawText(DT_NOPREFIX));
+    const Ink withMnemonic = Render(name, drawText(0));
+    ASSERT_NE(asTyped, withMnemonic) << "the two ways must differ for the check to mean anything";
+    EXPECT_LT(Differences(shown, asTyped), Differences(shown, withMnemonic));
+    EXPECT_EQ(e2e::TitleOf(dialog), "Tom & Jerry Screen Saver");
+    DeleteKey("Tom & Jerry");
+}
+
+// What the registry holds before the dialog opens, and the box it shows.
+struct SoundCase {
+    const char* what;
+    bool key;
+    std::optional<DWORD> stored;
+    bool ticked;
+};
+
+const SoundCase kSoundCases[] = {
+    {"no key: on", false, std::nullopt, true},
+    {"key without value: on", true, std::nullopt, true},
+    {"0: off", true, 0, false},
+    {"1: on", true, 1, true},
+    {"other values: on, as the jukebox plays", true, 7, true},
+};
+
+class SoundFromRegistry : public ConfigDialog, public testing::WithParamInterface<SoundCase> {};
+
+TEST_P(SoundFromRegistry, SetsTheBoxAndOkStoresItAsOneOrZero) {
+    const SoundCase& c = GetParam();
+    WriteShow(kShowName, "");
+    AddSong("juk00001.mp3");
+    if (c.stored) StoreSound(kShowName, *c.stored);
+    else if (c.key) MakeKeyWithoutSound(kShowName);
+    ASSERT_EQ(KeyExists(KeyPathOf(kShowName)), c.key);
+    Open();
+    EXPECT_EQ(Ticked(), c.ticked);
+    Command(IDOK);
+    EXPECT_EQ(StoredSound(KeyPathOf(kShowName)), std::optional<DWORD>(c.ticked ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(ConfigDialog, SoundFromRegistry, testing::ValuesIn(kSoundCases),
+                         [](const auto& p) { return "Case" + std::to_string(p.index); });
+
+TEST_F(ConfigDialog, OkStoresTheBoxAsTheUserLeftIt) {
+    WriteShow(kShowName, "");
+    AddSong("juk00001.mp3");
+    Open();
+    ASSERT_TRUE(Ticked());
+    SendMessageA(SoundBox(), BM_CLICK, 0, 0);
+    ASSERT_FALSE(Ticked());
+    Command(IDOK);
+    EXPECT_EQ(StoredSound(KeyPathOf(kShowName)), std::optional<DWORD>(0)) << "first use creates the key";
+
+    Open();
+    EXPECT_FALSE(Ticked());
+    SendMessageA(SoundBox(), BM_CLICK, 0, 0);
+    Command(IDOK);
+    EXPECT_EQ(StoredSound(KeyPathOf(kShowName)), std::optional<DWORD>(1));
+}
+
+TEST_F(ConfigDialog, CancelStoresNothing) {
+    WriteShow(kShowName, "");
+    AddSong("juk00001.mp3");
+    Open();
+    SendMessageA(SoundBox(), BM_CLICK, 0, 0);
+    Command(IDCANCEL);
+    EXPECT_FALSE(KeyExists(KeyPathOf(kShowName))) << "no key is made";
+
+    StoreSound(kShowName, 0);
+    Open();
+    SendMessageA(SoundBox(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(Ticked());
+    Command(IDCANCEL);
+    EXPECT_EQ(StoredSound(KeyPathOf(kShowName)), std::optional<DWORD>(0));
+}
+
+TEST_F(ConfigDialog, WithoutSongsTheBoxIsHiddenAndOkStillStoresIt) {
+    WriteShow(kShowName, "");
+    AddSong("song0001.mp3");  // not a song name
+    StoreSound(kShowName, 0);
+    Open();
+    EXPECT_FALSE(Shown(SoundBox()));
+    EXPECT_FALSE(Ticked()) << "the hidden box still gets the stored state";
+    Command(IDOK);
+    EXPECT_EQ(StoredSound(KeyPathOf(kShowName)), std::optional<DWORD>(0));
+
+    DeleteKey(kShowName);
+    Open();
+    EXPECT_FALSE(Shown(SoundBox()));
+    Command(IDOK);
+    EXPECT_EQ(StoredSound(KeyPathOf(kShowName)), std::optional<DWORD>(1));
+}
+
+TEST_F(ConfigDialog, WithoutItsShowFileTheTemplateShowsAndNothingIsStored) {
+    AddSong("juk00001.mp3");
+    const std::string prefixKey(kPrefix, sizeof kPrefix - 2);  // without its final backslash
+    const std::optional<DWORD> prefixBefore = StoredSound(prefixKey);
+    Open();
+    EXPECT_EQ(e2e::TitleOf(dialog), "NAME Screen Saver");
+    EXPECT_EQ(TextOf(dialog, IDC_SHOW_NAME), "NAME");
+    EXPECT_EQ(TextOf(dialog, IDC_SHOW_DESCRIPTION), "");
+    EXPECT_TRUE(Shown(SoundBox()));
+    EXPECT_FALSE(Ticked());
+    EXPECT_EQ(TextOf(dialog, IDC_WEB_SITE), FACETRY_MAKER_ADDRESS_CAPTION);
+    Command(IDOK);
+    EXPECT_EQ(StoredSound(prefixKey), prefixBefore) << "no show name: no setting of its own to store";
+}
+
+TEST_F(ConfigDialog, ANameTooLongForItsKeyIsShownButStoresNothing) {
+    const std::size_t room = 255 - std::string(kPrefix).size();
+    const std::string name(room + 1, 'L');
+    WriteShow(name, "long");
+    AddSong("juk00001.mp3");
+    Open();
+    EXPECT_EQ(TextOf(dialog, IDC_SHOW_NAME), name);
+    EXPECT_EQ(e2e::TitleOf(dialog), name + " Screen Saver");
+    EXPECT_TRUE(Ticked()) << "no key to read: on";
+    Command(IDOK);
+    EXPECT_FALSE(KeyExists(KeyPathOf(name.substr(0, room)))) << "never a cut name's key";
+}
+
+// The small dialogs run modally inside the command; a thread timer, which
+// the modal loop dispatches, looks at the one that opened and closes it.
+struct SmallDialogCase {
+    const char* what;
+    int command;
+    const char* caption;
+    int control;         // a control whose text is checked, or -1 for any static
+    std::string text;
+};
+
+std::string WarrantyResource() {
+    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(IDR_WARRANTY_TEXT), "TEXT");
+    if (!found) return "";
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+    return bytes ? std::string(bytes, SizeofResource(nullptr, found)) : "";
+}
+
+const SmallDialogCase kSmallDialogs[] = {
+    {"warranty", IDC_WARRANTY, "Warranty", IDC_WARRANTY_TEXT, WarrantyResource()},
+    {"make your own", IDC_MAKE_YOUR_OWN, "Fotovane Ordering Info", IDC_MAKER_ADDRESS, FACETRY_MAKER_ADDRESS_CAPTION},
+    {"troubleshooting", IDC_TROUBLESHOOTING, "Troubleshooting", -1, FACETRY_OPENGL_DOWNLOAD_ADDRESS},
+};
+
+struct SmallDialogSeen {
+    HWND configDialog = nullptr;
+    int control = 0;
+    bool found = false;
+    bool ownedByConfig = false;
+    std::string caption;
+    std::vector<std::string> texts;
+};
+
+SmallDialogSeen g_seen;
+
+BOOL CALLBACK CollectText(HWND child, LPARAM) {
+    char text[4096] = {};
+    GetWindowTextA(child, text, sizeof text);
+    if (g_seen.control < 0 || GetDlgCtrlID(child) == g_seen.control) g_seen.texts.push_back(text);
+    return TRUE;
+}
+
+BOOL CALLBACK LookAtSmallDialog(HWND window, LPARAM) {
+    if (window == g_seen.configDialog || e2e::ClassOf(window) != "#32770" || !IsWindowVisible(window)) return TRUE;
+    g_seen.found = true;
+    g_seen.ownedByConfig = GetWindow(window, GW_OWNER) == g_seen.configDialog;
+    g_seen.caption = e2e::TitleOf(window);
+    EnumChildWindows(window, CollectText, 0);
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return FALSE;
+}
+
+void CALLBACK OnLookTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), LookAtSmallDialog, 0);
+    if (g_seen.found) KillTimer(nullptr, timer);
+}
+
+class SmallDialogs : public ConfigDialog, public testing::WithParamInterface<SmallDialogCase> {};
+
+TEST_P(SmallDialogs, OpenOwnedByTheDialogWithTheirTextsAndCloseOnOk) {
+    const SmallDialogCase& c = GetParam();
+    WriteShow(kShowName, "");
+    Open();
+    g_seen = SmallDialogSeen{};
+    g_seen.configDialog = dialog;
+    g_seen.control = c.control;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, OnLookTimer);
+    Command(c.command);  // returns when the small dialog has ended
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(g_seen.found) << c.what;
+    EXPECT_TRUE(g_seen.ownedByConfig);
+    EXPECT_EQ(g_seen.caption, c.caption);
+    EXPECT_FALSE(c.text.empty());
+    EXPECT_NE(std::find(g_seen.texts.begin(), g_seen.texts.end(), c.text), g_seen.texts.end())
+        << "shows " << c.text.substr(0, 60);
+    EXPECT_TRUE(IsWindow(dialog)) << "the configuration dialog stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(ConfigDialog, SmallDialogs, testing::ValuesIn(kSmallDialogs),
+                         [](const auto& p) { return "Case" + std::to_string(p.index); });
+
+TEST(WarrantyText, IsTheWhole1812BytesInTheModule) {
+    const std::string text = WarrantyResource();
+    EXPECT_EQ(text.size(), 1812u);
+    EXPECT_EQ(text.rfind("LIMITED WARRANTY\r\n", 0), 0u);
+}
+
+}  // namespace
