@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "uninstaller/UninstallLog.h"
+
+namespace {
+
+class MemoryLog final : public LogBytes {
+public:
+    explicit MemoryLog(std::string bytes) : data(std::move(bytes)) {}
+    bool Next(unsigned char& byte) override {
+        if (position >= data.size()) return false;
+        byte = static_cast<unsigned char>(data[position++]);
+        return true;
+    }
+
+private:
+    std::string data;
+    std::size_t position = 0;
+};
+
+// Every entry of a log as ReadLogEntry hands them out, with the results.
+struct Entries {
+    std::vector<std::string> texts;
+    std::vector<int> results;
+};
+
+Entries ReadAll(const std::string& log) {
+    MemoryLog file(log);
+    Entries entries;
+    char buffer[kLogEntrySize];
+    for (int guard = 0; guard < 100; ++guard) {
+        const int result = ReadLogEntry(file, buffer, sizeof buffer);
+        if (result == 0) {
+            EXPECT_EQ(buffer[0], '\0') << "no entry leaves the buffer empty";
+            break;
+        }
+        entries.results.push_back(result);
+        entries.texts.emplace_back(buffer);
+    }
+    return entries;
+}
+
+struct LogCase {
+    const char* what;
+    std::string log;
+    std::vector<std::string> entries;
+};
+
+class ReadLogEntryTest : public testing::TestWithParam<LogCase> {};
+
+TEST_P(ReadLogEntryTest, SplitsAtControlCharacters) {
+    const LogCase& c = GetParam();
+    const Entries read = ReadAll(c.log);
+    EXPECT_EQ(read.texts, c.entries);
+    for (std::size_t i = 0; i < read.texts.size(); ++i)
+        EXPECT_EQ(read.results[i], static_cast<int>(read.texts[i].size())) << "the length of entry " << i;
+}
+
+const std::vector<std::string> kThree = {"C:\\Savers\\Ocean.scr", "C:\\Savers\\Ocean.dat", "C:\\Savers\\juk00001.mp3"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, ReadLogEntryTest,
+    testing::Values(
+        LogCase{"crlf", "C:\\Savers\\Ocean.scr\r\nC:\\Savers\\Ocean.dat\r\nC:\\Savers\\juk00001.mp3\r\n", kThree},
+        LogCase{"lf", "C:\\Savers\\Ocean.scr\nC:\\Savers\\Ocean.dat\nC:\\Savers\\juk00001.mp3", kThree},
+        LogCase{"blank_lines", "C:\\Savers\\Ocean.scr\r\n\r\n\r\n\nC:\\Savers\\Ocean.dat\r\n\r\nC:\\Savers\\juk00001.mp3\r\n\r\n",
+                kThree},
+        LogCase{"leading_controls", std::string("\x01\t\x1F\x7F\0\r\n", 7) + "C:\\Savers\\Ocean.scr\x7F" +
+                                        "C:\\Savers\\Ocean.dat" + std::string("\0", 1) + "C:\\Savers\\juk00001.mp3",
+                kThree},
+        LogCase{"spaces_and_high_bytes", "C:\\Program Files\\Savers\\Ocean.dat\r\nC:\\Caf\xE9 \xA0x.txt\r\n",
+                {"C:\\Program Files\\Savers\\Ocean.dat", "C:\\Caf\xE9 \xA0x.txt"}},
+        LogCase{"empty", "", {}}, LogCase{"line_breaks_only", "\r\n\r\n\n\r", {}}),
+    [](const testing::TestParamInfo<LogCase>& p) { return std::string(p.param.what); });
+
+TEST(ReadLogEntry, KeepsTheFirst259CharactersOfALongerRunAndSkipsTheRest) {
+    const std::string longEntry = "C:\\" + std::string(293, 'a') + ".txt";  // 300 characters
+    ASSERT_EQ(longEntry.size(), 300u);
+    const Entries read = ReadAll(longEntry + "\r\nC:\\Savers\\Ocean.dat\r\n");
+    ASSERT_EQ(read.texts.size(), 2u);
+    EXPECT_EQ(read.results[0], -1);
+    EXPECT_EQ(read.texts[0], longEntry.substr(0, 259));
+    EXPECT_EQ(read.texts[1], "C:\\Savers\\Ocean.dat") << "the next entry starts after the whole long run";
+    EXPECT_EQ(read.results[1], 19);
+}
+
+TEST(ReadLogEntry, AnEntryThatJustFitsIsKeptWhole) {
+    const std::string fits(259, 'b');
+    const std::string fills(260, 'c');
+    const Entries read = ReadAll(fits + "\n" + fills);
+    ASSERT_EQ(read.texts.size(), 2u);
+    EXPECT_EQ(read.results[0], 259);
+    EXPECT_EQ(read.texts[0], fits);
+    EXPECT_EQ(read.results[1], -1);
+    EXPECT_EQ(read.texts[1], fills.substr(0, 259));
+}
+
+TEST(ReadLogEntry, ClearsWhatAnEarlierLongerEntryLeftInTheBuffer) {
+    MemoryLog file("C:\\Savers\\Ocean.scr\r\nC:\\x");
+    char buffer[kLogEntrySize];
+    ASSERT_EQ(ReadLogEntry(file, buffer, sizeof buffer), 19);
+    ASSERT_EQ(ReadLogEntry(file, buffer, sizeof buffer), 4);
+    EXPECT_STREQ(buffer, "C:\\x");
+}
+
+struct SwitchCase {
+    const char* commandLine;
+    bool silent;
+};
+
+class SilentSwitchTest : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P(SilentSwitchTest, LooksOnlyAtTheFirstSlashOrElseTheFirstDash) {
+    EXPECT_EQ(IsSilentMode(GetParam().commandLine), GetParam().silent) << '"' << GetParam().commandLine << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, SilentSwitchTest,
+                         testing::Values(SwitchCase{"/S", true}, SwitchCase{"/s", true}, SwitchCase{"-s", true},
+                                         SwitchCase{"x /sy", true}, SwitchCase{"-x /s", true},
+                                         SwitchCase{"/x -s", false}, SwitchCase{"", false},
+                                         SwitchCase{"/", false}, SwitchCase{"s", false},
+                                         SwitchCase{"-q -s", false}));
+
+struct NameCase {
+    const char* entry;
+    const char* saverName;
+    const char* uninstallKey;
+    const char* settingsKey;
+};
+
+class SaverNamesTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(SaverNamesTest, NameTheSaverAndItsTwoKeys) {
+    const NameCase& c = GetParam();
+    SaverEntry saver;
+    ASSERT_TRUE(ParseFirstEntry(c.entry, saver)) << c.entry;
+    EXPECT_EQ(saver.saverName, c.saverName);
+    EXPECT_EQ(UninstallKeyName(saver), std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") +
+                                           c.uninstallKey);
+    EXPECT_EQ(SettingsKeyName(saver), std::string("Software\\Wendlecraft\\Made with Saverloom\\") + c.settingsKey);
+    EXPECT_EQ(ConfirmationText(saver.saverName),
+              std::string("Are you sure you want to completely remove ") + c.saverName +
+                  " and all of its components?");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, SaverNamesTest,
+    testing::Values(NameCase{"C:\\Savers\\My.Ocean.scr", "My.Ocean", "My.Ocean", "My.Ocean"},
+                    NameCase{"C:\\Savers\\Ocean.exe", "Ocean", "OceanP", "Ocean"},
+                    NameCase{"C:\\Savers\\Ocean.SCR", "Ocean", "Ocean", "Ocean"},
+                    NameCase{"C:\\Savers\\Ocean.Scr", "Ocean", "Ocean", "Ocean"},
+                    NameCase{"C:\\Savers\\Ocean.scrx", "Ocean", "OceanP", "Ocean"},
+                    NameCase{"C:\\Savers\\Ocean.sc", "Ocean", "OceanP", "Ocean"},
+                    NameCase{"C:\\My.Savers\\Ocean", "My", "MyP", "My"},
+                    NameCase{"D:\\Program Files\\Sea Life\\Deep 100%.scr", "Deep 100%", "Deep 100%", "Deep 100%"}));
+
+class RefusedEntryTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedEntryTest, DoesNotNameASaver) {
+    SaverEntry saver;
+    EXPECT_FALSE(ParseFirstEntry(GetParam(), saver)) << GetParam();
+}
+
+// No ".", no "\" before the last ".", or an empty name that would turn both
+// keys into their parent keys.
+INSTANTIATE_TEST_SUITE_P(Entries, RefusedEntryTest,
+                         testing::Values("C:\\Savers\\Ocean", "Ocean.scr", "C:Ocean.scr", "C:\\Savers\\.scr",
+                                         "\\.exe"));
+
+TEST(LeftoverText, NamesTheFolderAfterTwoSpaces) {
+    EXPECT_EQ(LeftoverText("C:\\Savers\\Ocean"),
+              "Not all files associated with this program were deleted.  For a list of files that were added after "
+              "installation, look in the directory 'C:\\Savers\\Ocean'.");
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "uninstaller/UninstallLog.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+}  // namespace
+
+int ReadLogEntry(LogBytes& file, char* buffer, std::size_t size) {
+    std::memset(buffer, 0, size);
+    unsigned char byte = 0;
+    do {
+        if (!file.Next(byte)) return 0;
+    } while (IsControl(byte));
+
+    std::size_t stored = 0;
+    do {
+        if (stored < size) buffer[stored++] = static_cast<char>(byte);
+    } while (file.Next(byte) && !IsControl(byte));
+
+    if (stored == size) {
+        buffer[size - 1] = '\0';
+        return -1;
+    }
+    return static_cast<int>(stored);
+}
+
+bool IsSilentMode(const char* commandLine) {
+    const char* mark = std::strchr(commandLine, '/');
+    if (!mark) mark = std::strchr(commandLine, '-');
+    return mark && (mark[1] == 's' || mark[1] == 'S');
+}
+
+bool ParseFirstEntry(const char* entry, SaverEntry& saver) {
+    const std::string text = entry;
+    const std::size_t dot = text.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string extension = text.substr(dot);
+    saver.isScr = extension.size() == 4 && (extension[1] | 0x20) == 's' && (extension[2] | 0x20) == 'c' &&
+                  (extension[3] | 0x20) == 'r';
+    const std::string stem = text.substr(0, dot);
+    const std::size_t slash = stem.rfind('\\');
+    if (slash == std::string::npos) return false;
+    saver.saverName = stem.substr(slash + 1);
+    // An empty name would make both key names those of their parent keys.
+    return !saver.saverName.empty();
+}
+
+std::string UninstallKeyName(const SaverEntry& saver) {
+    return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + saver.saverName + (saver.isScr ? "" : "P");
+}
+
+std::string SettingsKeyName(const SaverEntry& saver) {
+    return "Software\\Wendlecraft\\Made with Saverloom\\" + saver.saverName;
+}
+
+const char* const kUninstallValues[7] = {"DisplayName", "UninstallString", "InstallLocation", "DisplayIcon",
+                                         "Publisher",   "VersionMajor",    "VersionMinor"};
+const char* const kSettingsValues[3] = {"Sound", "Duration", "Resize"};
+
+std::string ConfirmationText(const std::string& saverName) {
+    return "Are you sure you want to completely remove " + saverName + " and all of its components?";
+}
+
+std::string LeftoverText(const std::string& folder) {
+    return "Not all files associated with this program were deleted.  For a list of files that were added after "
+           "installation, look in the directory '" +
+           folder + "'.";
+}

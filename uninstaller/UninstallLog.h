@@ -1,0 +1,62 @@
+#pragma once
+// The uninstaller's decisions that need no Windows: reading the install
+// log, the silent switch, the saver and key names and the message texts.
+
+#include <cstddef>
+#include <string>
+
+inline constexpr std::size_t kLogEntrySize = 260;
+
+// The install log as a stream of single bytes. Next is false at the end of
+// the file or when a read fails.
+class LogBytes {
+public:
+    virtual bool Next(unsigned char& byte) = 0;
+
+protected:
+    ~LogBytes() = default;
+};
+
+// Reads the next entry: a run of bytes that are not control characters
+// (0x00 to 0x1F and 0x7F). Returns 0 when the log ends before an entry,
+// -1 when the entry filled the buffer (then cut to size - 1 characters and
+// the rest of the run skipped), else the entry's length.
+int ReadLogEntry(LogBytes& file, char* buffer, std::size_t size);
+
+// Silent when the character after the first "/" (or, with no "/", the
+// first "-") is "s" or "S".
+bool IsSilentMode(const char* commandLine);
+
+// What the first log entry says about the saver.
+struct SaverEntry {
+    std::string saverName;  // file name without folder and extension
+    bool isScr = false;     // the extension is ".scr" in any case
+};
+
+// False when the entry has no ".", no "\" before its last ".", or an empty
+// file name there: such a log does not name a saver.
+bool ParseFirstEntry(const char* entry, SaverEntry& saver);
+
+// Under HKEY_LOCAL_MACHINE; "P" follows the name of a saver that is not a
+// ".scr" file.
+std::string UninstallKeyName(const SaverEntry& saver);
+// Under HKEY_CURRENT_USER; never with the "P".
+std::string SettingsKeyName(const SaverEntry& saver);
+
+// The seven values of the uninstall key and the three of the settings key,
+// in the order they are deleted.
+extern const char* const kUninstallValues[7];
+extern const char* const kSettingsValues[3];
+
+std::string ConfirmationText(const std::string& saverName);
+std::string LeftoverText(const std::string& folder);
+
+inline constexpr char kConfirmationCaption[] = "Confirm File Deletion";
+inline constexpr char kErrorCaption[] = "Error!!!";
+inline constexpr char kNotRemovedText[] = "Program not removed";
+inline constexpr char kAdministratorText[] =
+    "This software was installed under an account with administrator rights. You should log onto an account "
+    "with administrator rights to uninstall this software.";
+inline constexpr char kLeftoverCaption[] = "Not all files deleted";
+inline constexpr char kRemovedText[] = "The program has been removed.";
+inline constexpr char kRemovedCaption[] = "Program Removed";
