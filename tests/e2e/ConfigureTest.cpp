@@ -1,0 +1,219 @@
+// Facetry.scr in configuration mode, started as the display settings start
+// it ("/c", "/c:HWND") and as a user does (no argument), judged from the
+// screen, the registry and the processes it starts.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/support/E2E.h"
+
+#include <tlhelp32.h>
+#include "tools/showmaker/ShowWriter.h"
+
+namespace {
+
+constexpr char kDialogClass[] = "#32770";
+constexpr DWORD kStartTimeout = 15000;
+constexpr char kShowName[] = "Sea & Sky";
+constexpr char kDescription[] = "Waves, gulls and the evening light over the bay.";
+constexpr char kKeyPath[] = "Software\\Orlenbrook\\Made with Fotovane\\Sea & Sky";
+
+// NAME.scr, NAME.dat and one song in a scratch folder.
+class SaverFolder {
+public:
+    explicit SaverFolder(const std::string& name) : folder(name), scr(folder / (name + ".scr")) {
+        EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_SCR), scr));
+        ShowSpec spec;
+        spec.name = kShowName;
+        spec.description = kDescription;
+        spec.settings.faceCount = 2;
+        spec.pictures = {std::nullopt, std::nullopt};
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(ComposeShow(spec, bytes, error)) << error;
+        EXPECT_TRUE(e2e::WriteFileBytes(folder / (name + ".dat"), bytes));
+        EXPECT_TRUE(e2e::WriteFileBytes(folder / "juk00001.wav", {'R', 'I', 'F', 'F'}));
+    }
+    const std::string& Scr() const { return scr; }
+
+private:
+    e2e::ScratchFolder folder;
+    std::string scr;
+};
+
+DWORD StoredSound() {
+    HKEY key;
+    DWORD value = 99, size = sizeof value;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return 99;
+    RegQueryValueExA(key, "Sound", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return value;
+}
+
+// Pixels darker than the button face: text and lines.
+int InkIn(const RECT& area) {
+    const e2e::Capture shot = e2e::CaptureScreen(area);
+    return static_cast<int>(std::count_if(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) {
+        return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96;
+    }));
+}
+
+RECT Inset(RECT r, int by) { return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
+
+class Configure : public testing::Test {
+protected:
+    void SetUp() override { RegDeleteKeyA(HKEY_CURRENT_USER, kKeyPath); }
+    void TearDown() override { RegDeleteKeyA(HKEY_CURRENT_USER, kKeyPath); }
+};
+
+TEST_F(Configure, ShowsTheShowsNameDescriptionAndButtons) {
+    SaverFolder saver("Sea Show");
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(saver.Scr(), "/c"));
+    HWND dialog = e2e::WaitForTopLevelWindow(process, kDialogClass, kStartTimeout);
+    ASSERT_NE(dialog, nullptr);
+    e2e::Pump(1500);  // let it paint
+    EXPECT_EQ(e2e::TitleOf(dialog), "Sea & Sky Screen Saver");
+
+    const RECT whole = e2e::ScreenRectOf(dialog);
+    e2e::CaptureScreen(whole).Save(std::string(FACETRY_E2E_SHOTS) + "/configure.bmp");
+
+    // WM_GETTEXT, which the system carries across processes, as GetWindowText does not for controls.
+    const auto textOf = [&](int id) {
+        char text[512] = {};
+        SendMessageA(GetDlgItem(dialog, id), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        return std::string(text);
+    };
+    const auto screenOf = [&](int id) { return e2e::ScreenRectOf(GetDlgItem(dialog, id)); };
+    EXPECT_EQ(textOf(1000), kShowName);
+    EXPECT_EQ(textOf(1001), kDescription);
+    EXPECT_GT(InkIn(screenOf(1000)), 20) << "the show's name is drawn";
+    // The description takes one line at the top of its box; the rest is empty.
+    const RECT description = Inset(screenOf(1001), 3);
+    const int lineHeight = 16;
+    EXPECT_GT(InkIn(RECT{description.left, description.top, description.right - 20, description.top + lineHeight}),
+              50);
+    EXPECT_EQ(InkIn(RECT{description.left, description.top + lineHeight + 4, description.right - 20,
+                         description.bottom}),
+              0);
+    for (int id : {1, 2, 5, 1002, 1004, 1021, 1003}) {
+        HWND control = GetDlgItem(dialog, id);
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_TRUE(IsWindowVisible(control)) << id;
+        EXPECT_GT(InkIn(Inset(e2e::ScreenRectOf(control), 2)), 20) << "control " << id << " shows its text";
+    }
+    // The header note runs along the top, above the name.
+    const RECT client = e2e::ClientRectOf(dialog);
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    EXPECT_GT(InkIn(RECT{origin.x, origin.y, origin.x + client.right, origin.y + 14}), 100);
+
+    PostMessageA(GetDlgItem(dialog, 2), BM_CLICK, 0, 0);
+    ASSERT_TRUE(process.WaitForExit(10000));
+    EXPECT_EQ(process.ExitCode(), 0u);
+    EXPECT_EQ(StoredSound(), 99u) << "Cancel stores nothing";
+}
+
+// Every process that the saver starts joins its job, so one that ends at
+// once is still counted; the snapshot names it while it runs.
+class WatchedProcess {
+public:
+    WatchedProcess() : job(CreateJobObjectA(nullptr, nullptr)) {}
+    ~WatchedProcess() {
+        if (job) {
+            TerminateJobObject(job, 1);
+            CloseHandle(job);
+        }
+    }
+    WatchedProcess(const WatchedProcess&) = delete;
+    WatchedProcess& operator=(const WatchedProcess&) = delete;
+
+    bool Start(const std::string& application, const std::string& arguments) {
+        return job && process.Start(application, arguments) && AssignProcessToJobObject(job, process.Handle());
+    }
+    e2e::Process& Process() { return process; }
+
+    DWORD ProcessesEver() const {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
+        if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr)) return 0;
+        return info.TotalProcesses;
+    }
+
+    // Watches for a while; names every child of the saver seen running.
+    std::vector<std::string> ChildrenSeen(DWORD milliseconds) {
+        std::vector<std::string> names;
+        const DWORD start = GetTickCount();
+        do {
+            HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+            PROCESSENTRY32 entry{};
+            entry.dwSize = sizeof entry;
+            for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+                if (entry.th32ParentProcessID != process.Id()) continue;
+                std::string name = entry.szExeFile;
+                name = name.substr(name.find_last_of('\\') + 1);
+                CharLowerBuffA(name.data(), static_cast<DWORD>(name.size()));
+                if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+            }
+            CloseHandle(snapshot);
+            e2e::Pump(0);
+            Sleep(2);
+        } while (GetTickCount() - start < milliseconds);
+        return names;
+    }
+
+private:
+    HANDLE job;
+    e2e::Process process;
+};
+
+struct OkCase {
+    const char* what;
+    bool withOwner;
+    bool controlPanel;
+};
+
+const OkCase kOkCases[] = {
+    {"no owner: the display control panel follows", false, true},
+    {"an owner: it does not", true, false},
+};
+
+class OkAfterConfiguring : public Configure, public testing::WithParamInterface<OkCase> {};
+
+TEST_P(OkAfterConfiguring, StoresSoundAndStartsTheControlPanelOnlyWithoutOwner) {
+    const OkCase& c = GetParam();
+    SaverFolder saver("Sea Ok");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "FacetryDisplaySettings";
+    RegisterClassA(&wc);
+    HWND owner = CreateWindowExA(0, wc.lpszClassName, "Display settings", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                 nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(owner, nullptr);
+
+    WatchedProcess watched;
+    ASSERT_TRUE(watched.Start(saver.Scr(),
+                              c.withOwner ? "/c:" + std::to_string(reinterpret_cast<std::uintptr_t>(owner)) : ""));
+    HWND dialog = e2e::WaitForTopLevelWindow(watched.Process(), kDialogClass, kStartTimeout);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), c.withOwner ? owner : nullptr);
+    ASSERT_EQ(watched.ProcessesEver(), 1u);
+
+    PostMessageA(GetDlgItem(dialog, 1), BM_CLICK, 0, 0);
+    const std::vector<std::string> children = watched.ChildrenSeen(3000);
+    ASSERT_TRUE(watched.Process().WaitForExit(10000));
+    EXPECT_EQ(StoredSound(), 1u) << "OK stores the ticked box";
+
+    const bool controlSeen = std::find(children.begin(), children.end(), "control.exe") != children.end();
+    EXPECT_EQ(controlSeen, c.controlPanel);
+    EXPECT_EQ(watched.ProcessesEver(), c.controlPanel ? 2u : 1u);
+    DestroyWindow(owner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Configure, OkAfterConfiguring, testing::ValuesIn(kOkCases),
+                         [](const auto& p) { return p.param.withOwner ? "Owned" : "WithoutOwner"; });
+
+}  // namespace
