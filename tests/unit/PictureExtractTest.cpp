@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "saver/picture/ExtractPicture.h"
+#include "tests/unit/PictureTestSupport.h"
+
+#ifndef _WIN32
+#include <dirent.h>
+#endif
+
+using namespace picturetest;
+
+namespace {
+
+#ifndef _WIN32
+int OpenDescriptors() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir)) ++count;
+        closedir(dir);
+    }
+    return count;
+}
+#endif
+
+// Both files must be closed again: natively no descriptor is left behind,
+// under Windows an open file could not be deleted.
+void ExpectReleased(int descriptorsBefore, const char* showPath, const char* bitmapPath) {
+#ifndef _WIN32
+    EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
+#else
+    (void)descriptorsBefore;
+#endif
+    std::error_code error;
+    std::filesystem::remove(showPath, error);
+    EXPECT_FALSE(error) << "show file still open: " << error.message();
+    std::filesystem::remove(bitmapPath, error);
+    EXPECT_FALSE(error) << "bitmap file still open: " << error.message();
+}
+
+int Descriptors() {
+#ifndef _WIN32
+    return OpenDescriptors();
+#else
+    return 0;
+#endif
+}
+
+// Extracts `show` at `offset` and returns the bitmap file's bytes, empty
+// when the extraction failed.
+struct Extraction {
+    std::int32_t result = -1;
+    Bytes file;
+};
+
+Extraction Extract(const Bytes& show, std::int32_t offset = 0) {
+    ScratchPath showPath(".dat"), bitmapPath(".bmp");
+    WriteBytes(showPath.Path(), show);
+    const int before = Descriptors();
+    Extraction e;
+    e.result = ExtractPicture(showPath.Path(), bitmapPath.Path(), offset);
+    e.file = ReadBytes(bitmapPath.Path());
+    ExpectReleased(before, showPath.Path(), bitmapPath.Path());
+    return e;
+}
+
+std::string TestImage(const char* name) { return std::string(FACETRY_TESTIMAGES) + "/" + name; }
+
+// ---- Sizes and headers
+
+struct WidthCase {
+    std::uint32_t width;
+    std::uint32_t fileSize;  // for two rows
+};
+
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.width << " wide"; }
+
+class ExtractWidth : public ::testing::TestWithParam<WidthCase> {};
+
+TEST_P(ExtractWidth, RowsArePaddedToFourBytesWithZeros) {
+    const Bytes jpeg = EncodeJpeg(Gradient(GetParam().width, 2));
+    const Extraction e = Extract(jpeg);
+    ASSERT_EQ(e.result, 1);
+    ASSERT_EQ(e.file.size(), GetParam().fileSize);
+    EXPECT_EQ(U32At(e.file, 2), GetParam().fileSize);
+    EXPECT_EQ(U32At(e.file, 18), GetParam().width);
+    EXPECT_EQ(U32At(e.file, 22), 2u);
+    EXPECT_TRUE(BitsMatch(e.file.data() + 54, DecodeReference(jpeg)));
+}
+
+// 1 wide: 3 bytes and one pad byte; 4 wide: none.
+INSTANTIATE_TEST_SUITE_P(Widths, ExtractWidth,
+                         ::testing::Values(WidthCase{1, 54 + 4 * 2}, WidthCase{2, 54 + 8 * 2}, WidthCase{3, 54 + 12 * 2},
+                                           WidthCase{4, 54 + 12 * 2}, WidthCase{5, 54 + 16 * 2}));
+
+TEST(ExtractPicture, ThreeByTwoIsThe78ByteFile) {
+    const Bytes jpeg = EncodeJpeg(Gradient(3, 2));
+    const Extraction e = Extract(jpeg);
+    ASSERT_EQ(e.result, 1);
+    const Image rgb = DecodeReference(jpeg);
+    Bytes expected = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                      40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (std::uint32_t y : {1u, 0u}) {  // bottom row at 54, top row at 66
+        for (std::uint32_t x = 0; x < 3; ++x) expected.insert(expected.end(), {rgb.At(x, y)[2], rgb.At(x, y)[1], rgb.At(x, y)[0]});
+        expected.insert(expected.end(), 3, 0);
+    }
+    EXPECT_EQ(e.file, expected);
+}
+
+TEST(ExtractPicture, TheFIsUprightRedOnBlue) {
+    const Extraction e = Extract(EncodeJpeg(FPicture()));
+    ASSERT_EQ(e.result, 1);
+    ASSERT_EQ(e.file.size(), 54u + 20 * 5);
+    const Image f = FPicture();
+    for (std::uint32_t y = 0; y < 5; ++y)
+        for (std::uint32_t x = 0; x < 6; ++x) {
+            const std::uint8_t* bgr = e.file.data() + 54 + (4 - y) * 20 + x * 3;
+            const bool red = f.At(x, y)[0] == 255;
+            EXPECT_GT(bgr[red ? 2 : 0], 200) << "(" << x << ", " << y << ")";
+            EXPECT_LT(bgr[red ? 0 : 2], 60) << "(" << x << ", " << y << ")";
+            EXPECT_LT(bgr[1], 60) << "(" << x << ", " << y << ")";
+        }
+}
+
+struct DensityCase {
+    std::uint8_t unit;
+    std::uint16_t x, y;
+    std::uint32_t xPelsPerMetre, yPelsPerMetre;
+};
+
+void PrintTo(const DensityCase& c, std::ostream* os) { *os << "unit " << int{c.unit} << ", " << c.x << " × " << c.y; }
+
+class ExtractDensity : public ::testing::TestWithParam<DensityCase> {};
+
+TEST_P(ExtractDensity, OnlyDotsPerCentimetreBecomePixelsPerMetre) {
+    JpegOptions options;
+    options.densityUnit = GetParam().unit;
+    options.xDensity = GetParam().x;
+    options.yDensity = GetParam().y;
+    const Extraction e = Extract(EncodeJpeg(Gradient(4, 4), options));
+    ASSERT_EQ(e.result, 1);
+    EXPECT_EQ(U32At(e.file, 38), GetParam().xPelsPerMetre);
+    EXPECT_EQ(U32At(e.file, 42), GetParam().yPelsPerMetre);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ExtractDensity,
+                         ::testing::Values(DensityCase{2, 28, 40, 2800, 4000}, DensityCase{1, 28, 40, 0, 0},
+                                           DensityCase{0, 1, 1, 0, 0}, DensityCase{2, 65535, 1, 6553500, 100}));
+
+// ---- Where the stream lies
+
+TEST(ExtractPicture, ReadsTheStreamAtItsOffsetAndStopsAtItsEnd) {
+    const Bytes jpeg = EncodeJpeg(Gradient(9, 7));
+    // Something before the stream, and the next picture or anything else after it.
+    Bytes show(777 + jpeg.size() + 500, 0xFF);
+    std::fill(show.begin(), show.begin() + 777, std::uint8_t{0x5A});
+    std::copy(jpeg.begin(), jpeg.end(), show.begin() + 777);
+    const Extraction e = Extract(show, 777);
+    ASSERT_EQ(e.result, 1);
+    ASSERT_EQ(e.file.size(), 54u + PaddedRow(9) * 7);
+    EXPECT_TRUE(BitsMatch(e.file.data() + 54, DecodeReference(jpeg)));
+}
+
+TEST(ExtractPicture, AStreamCutBeforeItsEndIsCompleted) {
+    const Bytes jpeg = EncodeJpeg(Gradient(64, 64));
+    const Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 6 / 10));
+    const Extraction e = Extract(cut);
+    ASSERT_EQ(e.result, 1);
+    ASSERT_EQ(e.file.size(), 54u + 192 * 64);
+    EXPECT_EQ(U32At(e.file, 2), 54u + 192 * 64);
+    // The rows that had data are the picture's: the top row is stored last.
+    const Image rgb = DecodeReference(jpeg);
+    Image topRow = rgb;
+    topRow.height = 1;
+    topRow.samples.resize(64 * 3);
+    EXPECT_TRUE(BitsMatch(e.file.data() + 54 + 192 * 63, topRow));
+}
+
+// ---- Failures
+
+struct FailureCase {
+    const char* name;
+    Bytes show;
+    std::int32_t offset;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class ExtractFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ExtractFailure, ReturnsZeroAndWritesNothing) {
+    const Extraction e = Extract(GetParam().show, GetParam().offset);
+    EXPECT_EQ(e.result, 0);
+    EXPECT_TRUE(e.file.empty()) << e.file.size() << " bytes written";
+}
+
+std::vector<FailureCase> FailureCases() {
+    const Bytes jpeg = EncodeJpeg(Gradient(8, 8));
+    const auto size = static_cast<std::int32_t>(jpeg.size());
+    return {
+        {"OffsetAtTheEnd", jpeg, size},
+        {"OffsetPastTheEnd", jpeg, size + 4096},
+        {"OffsetInsideTheStream", jpeg, 2},
+        {"NotJpeg", Bytes(2000, 'x'), 0},
+        {"EmptyFile", Bytes{}, 0},
+        {"HeaderOnly", Bytes(jpeg.begin(), jpeg.begin() + 20), 0},
+        {"TwelveBitSamples", ReadBytes(TestImage("testorig12.jpg")), 0},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ExtractFailure, ::testing::ValuesIn(FailureCases()),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ExtractPicture, AMissingShowFileCreatesNoBitmapFile) {
+    ScratchPath showPath(".dat"), bitmapPath(".bmp");
+    EXPECT_EQ(ExtractPicture(showPath.Path(), bitmapPath.Path(), 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(bitmapPath.Path()));
+}
+
+TEST(ExtractPicture, AnUnwritableBitmapPathFailsAndReleasesTheShowFile) {
+    ScratchPath showPath(".dat"), folder(".missing");
+    WriteBytes(showPath.Path(), EncodeJpeg(Gradient(4, 4)));
+    const std::string bitmapPath = std::string(folder.Path()) + "/picture.bmp";
+    const int before = Descriptors();
+    EXPECT_EQ(ExtractPicture(showPath.Path(), bitmapPath.c_str(), 0), 0);
+    ExpectReleased(before, showPath.Path(), bitmapPath.c_str());
+}
+
+TEST(ExtractPicture, ABitmapFileIsTruncatedByTheNextPicture) {
+    ScratchPath showPath(".dat"), bitmapPath(".bmp");
+    WriteBytes(bitmapPath.Path(), Bytes(100000, 0xEE));
+    WriteBytes(showPath.Path(), EncodeJpeg(Gradient(2, 2)));
+    ASSERT_EQ(ExtractPicture(showPath.Path(), bitmapPath.Path(), 0), 1);
+    EXPECT_EQ(ReadBytes(bitmapPath.Path()).size(), 54u + 8 * 2);
+}
+
+// ---- Colour spaces and codings
+
+TEST(ExtractPicture, GreyscaleBecomesEqualBlueGreenRed) {
+    Image grey = Gradient(7, 3, 1);
+    JpegOptions options;
+    options.space = JCS_GRAYSCALE;
+    const Bytes jpeg = EncodeJpeg(grey, options);
+    const Extraction e = Extract(jpeg);
+    ASSERT_EQ(e.result, 1);
+    ASSERT_EQ(e.file.size(), 54u + PaddedRow(7) * 3);
+    EXPECT_EQ(e.file[28], 24);
+    EXPECT_TRUE(BitsMatch(e.file.data() + 54, DecodeReference(jpeg, JCS_GRAYSCALE)));
+}
+
+class ExtractCmyk : public ::testing::TestWithParam<bool> {};
+
+// Three patches: red ink, blue ink, half black. Files with the Adobe marker
+// hold inverted samples (255 = no ink), as Adobe applications write them.
+TEST_P(ExtractCmyk, InksBecomeTheirColours) {
+    const bool adobe = GetParam();
+    const std::uint8_t inks[3][4] = {{0, 255, 255, 0}, {255, 255, 0, 0}, {0, 0, 0, 128}};
+    const std::uint8_t rgb[3][3] = {{255, 0, 0}, {0, 0, 255}, {127, 127, 127}};
+    Image cmyk;
+    cmyk.width = 24;
+    cmyk.height = 8;
+    cmyk.components = 4;
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 24; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const std::uint8_t ink = inks[x / 8][c];
+                cmyk.samples.push_back(adobe ? std::uint8_t(255 - ink) : ink);
+            }
+    JpegOptions options;
+    options.space = JCS_CMYK;
+    options.adobeMarker = adobe;
+    const Extraction e = Extract(EncodeJpeg(cmyk, options));
+    ASSERT_EQ(e.result, 1);
+    ASSERT_EQ(e.file.size(), 54u + 72 * 8);
+    for (std::uint32_t patch = 0; patch < 3; ++patch) {
+        const std::uint8_t* bgr = e.file.data() + 54 + 72 * 4 + (patch * 8 + 4) * 3;
+        EXPECT_NEAR(bgr[2], rgb[patch][0], 6) << "patch " << patch;
+        EXPECT_NEAR(bgr[1], rgb[patch][1], 6) << "patch " << patch;
+        EXPECT_NEAR(bgr[0], rgb[patch][2], 6) << "patch " << patch;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AdobeMarker, ExtractCmyk, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "WithAdobeMarker" : "WithoutAdobeMarker"; });
+
+TEST(ExtractPicture, ProgressiveDecodes) {
+    JpegOptions options;
+    options.progressive = true;
+    const Bytes jpeg = EncodeJpeg(Gradient(33, 17), options);
+    const Extraction e = Extract(jpeg);
+    ASSERT_EQ(e.result, 1);
+    ASSERT_EQ(e.file.size(), 54u + PaddedRow(33) * 17);
+    EXPECT_TRUE(BitsMatch(e.file.data() + 54, DecodeReference(jpeg)));
+}
+
+// libjpeg-turbo's own test images (sequential, integer DCT, arithmetic
+// coded) and real photos, baseline and progressive.
+class ExtractFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExtractFile, DecodesToThePicture) {
+    const Bytes jpeg = ReadBytes(GetParam());
+    ASSERT_FALSE(jpeg.empty()) << GetParam() << " is missing: scripts/setup.sh installs it";
+    const Extraction e = Extract(jpeg);
+    ASSERT_EQ(e.result, 1);
+    const Image rgb = DecodeReference(jpeg);
+    ASSERT_EQ(U32At(e.file, 18), rgb.width);
+    ASSERT_EQ(U32At(e.file, 22), rgb.height);
+    ASSERT_EQ(e.file.size(), 54u + std::size_t{PaddedRow(rgb.width)} * rgb.height);
+    EXPECT_TRUE(BitsMatch(e.file.data() + 54, rgb));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ExtractFile,
+                         ::testing::Values(TestImage("testorig.jpg"), TestImage("testimgint.jpg"), TestImage("testimgari.jpg"),
+                                           std::string(FACETRY_PHOTOS) + "/nature/Dune.jpg",
+                                           std::string(FACETRY_PHOTOS) + "/nature/GreenMeadow.jpg"),
+                         [](const auto& p) {
+                             std::string name = std::filesystem::path(p.param).stem().string();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+}  // namespace
