@@ -344,6 +344,43 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLog{"empty_saver_name", "FOLDER\\.scr\r\nFOLDER\\Ocean.dat\r\n"}),
     [](const testing::TestParamInfo<BadLog>& p) { return std::string(p.param.what); });
 
+// Lets nobody open the key but its owner, who may still change who can.
+bool LockKey(const std::string& name, bool locked) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, WRITE_DAC, &key) != ERROR_SUCCESS) return false;
+    SECURITY_DESCRIPTOR descriptor;
+    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+    ACL empty;
+    InitializeAcl(&empty, sizeof empty, ACL_REVISION);
+    // An empty list grants nothing; no list at all grants everything.
+    SetSecurityDescriptorDacl(&descriptor, TRUE, locked ? &empty : nullptr, FALSE);
+    const LONG result = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
+
+TEST(Uninstaller, ARefusedUninstallKeyAsksForAnAdministratorAndChangesNothing) {
+    InstalledSaver saver("Ocean Saver", "E2E Locked");
+    ASSERT_TRUE(LockKey(saver.uninstallKey, true));
+    HKEY probe = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, saver.uninstallKey.c_str(), 0, KEY_ALL_ACCESS, &probe),
+              ERROR_ACCESS_DENIED)
+        << "the lock holds";
+
+    e2e::Process process;
+    const bool started = saver.Start(process, "/s");
+    if (started) {
+        ExpectBoxAndPress(process, "Error!!!",
+                          "This software was installed under an account with administrator rights. You should log "
+                          "onto an account with administrator rights to uninstall this software.",
+                          {IDOK}, IDOK);
+        EXPECT_TRUE(process.WaitForExit(kTimeout));
+    }
+    EXPECT_TRUE(LockKey(saver.uninstallKey, false));
+    ASSERT_TRUE(started);
+    saver.ExpectNothingChanged();
+}
+
 TEST(Uninstaller, WritesItsPathToTheScriptInTheOemCharacterSet) {
     // "Café" in the ANSI character set, whatever that is here.
     char cafe[32] = {};
