@@ -28,6 +28,7 @@ public:
     ScopedFindFile(const ScopedFindFile&) = delete;
     ScopedFindFile& operator=(const ScopedFindFile&) = delete;
     bool Found() const { return handle != INVALID_HANDLE_VALUE; }
+    HANDLE Handle() const { return handle; }  // for FindNextFileA
 
 private:
     HANDLE handle;

@@ -1,0 +1,187 @@
+#include "saver/jukebox/Jukebox.h"
+
+#include <mmsystem.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "saver/jukebox/SongOrder.h"
+#include "saver/win32/Guards.h"
+
+namespace {
+
+constexpr int kPathSize = 260;
+constexpr int kSongListId = 729;
+constexpr char kSettingsKeyPrefix[] = "Software\\Orlenbrook\\Made with Fotovane\\";
+
+struct JukeboxState {
+    HWND songList = nullptr;
+    bool shuffle = false;
+    std::int32_t playPosition = kNewPassPosition;
+    bool firstPass = true;
+    HWND notifyWindow = nullptr;
+    PseudoRandom* random = nullptr;
+};
+
+JukeboxState jukebox;
+// Kept across scene windows; 0 whenever no song is open.
+MCIDEVICEID songDevice = 0;
+
+void StopAndClose(MCIDEVICEID& device) {
+    MCI_GENERIC_PARMS parms{};
+    mciSendCommandA(device, MCI_STOP, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms));
+    mciSendCommandA(device, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parms));
+    device = 0;
+}
+
+HWND MakeSongList(bool shuffle, HWND owner) {
+    jukebox.notifyWindow = owner;
+    jukebox.shuffle = shuffle;
+    jukebox.playPosition = kNewPassPosition;
+    jukebox.firstPass = true;
+    // Sorted on adding; an item inserted at an index stays where it is put,
+    // so a shuffled pass keeps its order.
+    jukebox.songList = CreateWindowExA(0, "LISTBOX", "For Songs", WS_CHILD | LBS_HASSTRINGS | LBS_SORT, 0, 0, 0, 0,
+                                       owner, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSongListId)),
+                                       GetModuleHandleA(nullptr), nullptr);
+    return jukebox.songList;
+}
+
+bool AddSong(const char* path) {
+    if (!jukebox.songList) return false;
+    // Every item is read back into a buffer of kPathSize: a longer path
+    // could never be played, so it is left out.
+    if (std::strlen(path) >= static_cast<std::size_t>(kPathSize)) return false;
+    const LRESULT index = SendMessageA(jukebox.songList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(path));
+    return index >= 0;
+}
+
+bool ReadSong(int index, char (&text)[kPathSize]) {
+    const LRESULT length = SendMessageA(jukebox.songList, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0 || length >= kPathSize) return false;
+    return SendMessageA(jukebox.songList, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)) >= 0;
+}
+
+// A new pass: the list's items in their new order, each moved by deleting
+// it and inserting it at its index.
+void BeginPass(int count) {
+    std::vector<std::string> songs;
+    songs.reserve(static_cast<std::size_t>(count));
+    char text[kPathSize];
+    for (int i = 0; i < count; ++i)
+        if (ReadSong(i, text)) songs.emplace_back(text);
+    if (static_cast<int>(songs.size()) != count) return;  // the list changed under us: keep its order
+    const std::vector<std::string> before = songs;
+    BeginSongPass(songs, jukebox.shuffle, jukebox.firstPass, *jukebox.random);
+    for (int i = 0; i < count; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        if (songs[at] == before[at]) continue;
+        SendMessageA(jukebox.songList, LB_DELETESTRING, at, 0);
+        SendMessageA(jukebox.songList, LB_INSERTSTRING, at, reinterpret_cast<LPARAM>(songs[at].c_str()));
+    }
+}
+
+int PlayNextSong(MCIDEVICEID& device) {
+    if (!jukebox.songList) return 0;
+    const LRESULT count = SendMessageA(jukebox.songList, LB_GETCOUNT, 0, 0);
+    if (count != LB_ERR && StartsNewPass(jukebox.playPosition, static_cast<int>(count))) {
+        BeginPass(static_cast<int>(count));
+        jukebox.playPosition = 0;
+    }
+    if (device != 0) StopAndClose(device);
+
+    char song[kPathSize];
+    const int position = jukebox.playPosition;
+    if (position < kNewPassPosition) ++jukebox.playPosition;
+    if (position < 0 || position >= count || !ReadSong(position, song)) return 0;
+
+    // The platform picks the device from the file's type; what it does not
+    // know may still play as a compressed stream.
+    MCI_OPEN_PARMSA open{};
+    open.lpstrElementName = song;
+    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&open)) != 0) {
+        open = MCI_OPEN_PARMSA{};
+        open.lpstrDeviceType = "MPEGVideo";
+        open.lpstrElementName = song;
+        if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&open)) != 0)
+            return 0;
+    }
+    device = open.wDeviceID;
+
+    MCI_PLAY_PARMS play{};
+    play.dwCallback = reinterpret_cast<DWORD_PTR>(jukebox.notifyWindow);
+    if (mciSendCommandA(device, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&play)) == 0) return 1;
+    MCI_GENERIC_PARMS close{};
+    mciSendCommandA(device, MCI_CLOSE, 0, reinterpret_cast<DWORD_PTR>(&close));
+    device = 0;
+    return 0;
+}
+
+int DestroySongList() {
+    if (!jukebox.songList) return 0;
+    if (!DestroyWindow(jukebox.songList)) return 0;
+    jukebox.songList = nullptr;
+    return 1;
+}
+
+// A "Sound" value of 0 under the show's settings key turns the songs off;
+// anything else, or nothing readable, leaves them on.
+bool SoundIsOn(const char* showName) {
+    char keyPath[kPathSize + sizeof kSettingsKeyPrefix];
+    const int written = std::snprintf(keyPath, sizeof keyPath, "%s%s", kSettingsKeyPrefix, showName);
+    if (written < 0 || written >= static_cast<int>(sizeof keyPath)) return true;
+    ScopedRegKey key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_ALL_ACCESS, key.Receive()) != ERROR_SUCCESS) return true;
+    DWORD sound = 1;
+    DWORD size = sizeof sound;
+    const LONG queried =
+        RegQueryValueExA(key.Get(), "Sound", nullptr, nullptr, reinterpret_cast<BYTE*>(&sound), &size);
+    return queried != ERROR_SUCCESS || sound != 0;
+}
+
+}  // namespace
+
+bool StartJukebox(HWND sceneWindow, const char* showFilePath, const char* showName, PseudoRandom& random) {
+    // A preview's saver window is a child of the settings page.
+    if (GetParent(GetParent(sceneWindow)) != nullptr) return false;
+    if (!SoundIsOn(showName)) return false;
+
+    char folder[kPathSize];
+    const char* lastSlash = std::strrchr(showFilePath, '\\');
+    if (!lastSlash || lastSlash - showFilePath >= kPathSize) return false;
+    const int folderLength = static_cast<int>(lastSlash - showFilePath);
+    std::snprintf(folder, sizeof folder, "%.*s", folderLength, showFilePath);
+    char pattern[kPathSize];
+    const int patternLength = std::snprintf(pattern, sizeof pattern, "%s\\juk?????.*", folder);
+    if (patternLength < 0 || patternLength >= kPathSize) return false;
+
+    WIN32_FIND_DATAA found;
+    ScopedFindFile search(pattern, found);
+    if (!search.Found()) return false;
+
+    jukebox.random = &random;
+    if (!MakeSongList(found.cFileName[3] == '_', sceneWindow)) return false;
+    do {
+        char song[kPathSize];
+        const int length = std::snprintf(song, sizeof song, "%s\\%s", folder, found.cFileName);
+        if (length >= 0 && length < kPathSize) AddSong(song);
+    } while (FindNextFileA(search.Handle(), &found));
+    PlayNextSong(songDevice);
+    return true;
+}
+
+LRESULT OnJukeboxNotify(WPARAM notifyCode) {
+    // Superseded, aborted (after a stop) and failed songs lead nowhere.
+    if (notifyCode == MCI_NOTIFY_SUCCESSFUL && jukebox.songList) PlayNextSong(songDevice);
+    return 0;
+}
+
+void StopJukebox() {
+    if (!jukebox.songList) return;
+    DestroySongList();
+    if (songDevice != 0) StopAndClose(songDevice);
+}
+
+HWND CurrentSongList() { return jukebox.songList; }
