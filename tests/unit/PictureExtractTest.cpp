@@ -230,6 +230,16 @@ TEST(ExtractPicture, AnUnwritableBitmapPathFailsAndReleasesTheShowFile) {
     ExpectReleased(before, showPath.Path(), bitmapPath.c_str());
 }
 
+TEST(ExtractPicture, TheCallerMayHoldTheShowFileOpen) {
+    ScratchPath showPath(".dat"), bitmapPath(".bmp");
+    WriteBytes(showPath.Path(), EncodeJpeg(Gradient(5, 3)));
+    std::FILE* held = std::fopen(showPath.Path(), "rb");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(ExtractPicture(showPath.Path(), bitmapPath.Path(), 0), 1);
+    std::fclose(held);
+    EXPECT_EQ(ReadBytes(bitmapPath.Path()).size(), 54u + 16 * 3);
+}
+
 TEST(ExtractPicture, ABitmapFileIsTruncatedByTheNextPicture) {
     ScratchPath showPath(".dat"), bitmapPath(".bmp");
     WriteBytes(bitmapPath.Path(), Bytes(100000, 0xEE));
