@@ -215,6 +215,22 @@ std::vector<FailureCase> FailureCases() {
 INSTANTIATE_TEST_SUITE_P(Streams, ExtractFailure, ::testing::ValuesIn(FailureCases()),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// 40000 × 40000 pixels would make a file of 4.8 GB, past its 32-bit size
+// field: refused before anything is allocated or decoded.
+TEST(ExtractPicture, APictureBeyondA32BitFileIsRefused) {
+    Bytes jpeg = EncodeJpeg(Gradient(8, 8));
+    std::size_t sof = 2;
+    while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0)) ++sof;
+    ASSERT_LT(sof + 9, jpeg.size());
+    for (std::size_t field : {sof + 5, sof + 7}) {  // height, width: big-endian
+        jpeg[field] = 40000 >> 8;
+        jpeg[field + 1] = 40000 & 0xFF;
+    }
+    const Extraction e = Extract(jpeg);
+    EXPECT_EQ(e.result, 0);
+    EXPECT_TRUE(e.file.empty());
+}
+
 TEST(ExtractPicture, AMissingShowFileCreatesNoBitmapFile) {
     ScratchPath showPath(".dat"), bitmapPath(".bmp");
     EXPECT_EQ(ExtractPicture(showPath.Path(), bitmapPath.Path(), 0), 0);
