@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <mmsystem.h>  // MM_MCINOTIFY for the scene window
+
 #include "saver/show/PictureSequencing.h"
 
 // During the scene window's creation, once the show file is open and its

@@ -1,6 +1,6 @@
 // The jukebox under Wine with real MCI: tone songs written beside a show
-// file play through ALSA into one captured file per song, and each file's
-// tone tells which song was heard.
+// file play through ALSA into one captured stream per song, and each
+// stream's tone tells which song was heard.
 
 #include <gtest/gtest.h>
 
@@ -9,148 +9,19 @@
 #include <mmsystem.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "saver/jukebox/Jukebox.h"
 #include "tests/e2e/support/E2E.h"
+#include "tests/win/ToneSongs.h"
 
 namespace {
 
 constexpr char kShowName[] = "Jukebox Test Show";
 constexpr char kSettingsKey[] = "Software\\Orlenbrook\\Made with Fotovane\\Jukebox Test Show";
-constexpr int kRate = 22050;
 
-// Each song is one steady tone; the letter names it in the expectations.
-struct Tone {
-    char letter;
-    double hz;
-};
-constexpr Tone kTones[] = {{'a', 400}, {'b', 800}, {'c', 1600}};
-
-double HzOf(char letter) {
-    for (const Tone& tone : kTones)
-        if (tone.letter == letter) return tone.hz;
-    return 0;
-}
-
-void Put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// A mono 16-bit WAV song of one sine tone.
-std::vector<std::uint8_t> ToneSong(double hz, double seconds) {
-    const std::uint32_t frames = static_cast<std::uint32_t>(seconds * kRate);
-    std::vector<std::uint8_t> out;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    Put(out, 36 + frames * 2, 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    Put(out, 16, 4);
-    Put(out, 1, 2);  // PCM
-    Put(out, 1, 2);  // mono
-    Put(out, kRate, 4);
-    Put(out, kRate * 2, 4);
-    Put(out, 2, 2);
-    Put(out, 16, 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    Put(out, frames * 2, 4);
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const double sample = 12000.0 * std::sin(2 * 3.14159265358979 * hz * i / kRate);
-        Put(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(sample))), 2);
-    }
-    return out;
-}
-
-std::string SoundFolder() { return e2e::WindowsPathOf(FACETRY_JUKEBOX_SOUND) + "\\"; }
-
-// The captured streams in the order they were opened: song.wav, then
-// song.wav.0001, song.wav.0002 ...
-std::vector<std::string> CapturedFiles() {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((SoundFolder() + "song.wav*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        names.push_back(SoundFolder() + found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void ClearCapture() {
-    for (const std::string& name : CapturedFiles()) DeleteFileA(name.c_str());
-}
-
-std::uint32_t Le(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
-    return value;
-}
-
-struct Heard {
-    double seconds = 0;
-    double hz = 0;
-};
-
-// The length and tone of one captured stream (16-bit PCM, first channel),
-// the tone from the rate of upward zero crossings.
-Heard Listen(const std::string& path) {
-    Heard heard;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return heard;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-
-    std::uint32_t channels = 0, rate = 0, bits = 0;
-    for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const std::string id(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4);
-        std::size_t size = Le(bytes, at + 4, 4);
-        at += 8;
-        if (id == "fmt " && at + 16 <= bytes.size()) {
-            channels = Le(bytes, at + 2, 2);
-            rate = Le(bytes, at + 4, 4);
-            bits = Le(bytes, at + 14, 2);
-        } else if (id == "data") {
-            // A stream still open may not have its length written yet.
-            size = std::min(size == 0 ? bytes.size() : size, bytes.size() - at);
-            if (bits != 16 || channels == 0 || rate == 0) return heard;
-            const std::size_t frameBytes = 2 * channels;
-            const std::size_t frames = size / frameBytes;
-            int crossings = 0;
-            std::int16_t previous = 0;
-            for (std::size_t f = 0; f < frames; ++f) {
-                const auto sample = static_cast<std::int16_t>(Le(bytes, at + f * frameBytes, 2));
-                if (previous < 0 && sample >= 0) ++crossings;
-                previous = sample;
-            }
-            heard.seconds = static_cast<double>(frames) / rate;
-            if (heard.seconds > 0) heard.hz = crossings / heard.seconds;
-            return heard;
-        }
-        at += size + (size & 1);
-    }
-    return heard;
-}
-
-// The songs heard so far as tone letters ('?' for anything else).
-std::string HeardSongs() {
-    std::string letters;
-    for (const std::string& path : CapturedFiles()) {
-        const Heard heard = Listen(path);
-        char letter = '?';
-        for (const Tone& tone : kTones)
-            if (std::fabs(heard.hz - tone.hz) < tone.hz * 0.05) letter = tone.letter;
-        letters += letter;
-    }
-    return letters;
-}
-
+// Devices open in this process, of any kind.
 DWORD OpenMciDevices() {
     DWORD count = 0;
     MCI_SYSINFO_PARMSA info{};
@@ -183,7 +54,7 @@ protected:
         windowClass.lpszClassName = kSceneClass;
         RegisterClassA(&windowClass);
         RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
-        ClearCapture();
+        tones::ClearCapturedStreams();
         successfulEnds = 0;
         random.Seed(1);
         scene = CreateWindowA(kSceneClass, "scene", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -198,7 +69,7 @@ protected:
     }
 
     void AddSong(const std::string& name, char tone, double seconds = 0.4) {
-        ASSERT_TRUE(e2e::WriteFileBytes(folder / name, ToneSong(HzOf(tone), seconds))) << name;
+        ASSERT_TRUE(e2e::WriteFileBytes(folder / name, tones::ToneSong(tone, seconds))) << name;
     }
 
     bool Start() { return StartJukebox(scene, (folder / "Jukebox.dat").c_str(), kShowName, random); }
@@ -254,7 +125,7 @@ TEST_F(JukeboxTest, SortedSongsPlayInListOrderAndAgainFromTheStart) {
     EXPECT_EQ(ListedSongs(), (std::vector<std::string>{"juka0001.wav", "jukB0001.wav", "jukc0001.wav"}));
 
     PlayUntilEnded(7, 20000);
-    EXPECT_EQ(HeardSongs().substr(0, 7), "abcabca");
+    EXPECT_EQ(tones::HeardSongs().substr(0, 7), "abcabca");
     EXPECT_EQ(CurrentSongList(), nullptr);
 }
 
@@ -271,7 +142,7 @@ TEST_P(ShuffledJukeboxTest, EachPassIsANewOrderThatNeverRepeatsTheLastSong) {
 
     const int passes = 5;
     PlayUntilEnded(passes * count, 30000);
-    const std::string heard = HeardSongs();
+    const std::string heard = tones::HeardSongs();
     ASSERT_GE(heard.size(), static_cast<std::size_t>(passes * count)) << heard;
     int shuffledPasses = 0;
     for (int pass = 0; pass < passes; ++pass) {
@@ -309,7 +180,7 @@ TEST_P(SoundSettingTest, OnlyAStoredZeroSilences) {
     EXPECT_EQ(CurrentSongList() != nullptr, c.plays);
     PlayUntilEnded(1, c.plays ? 5000 : 1500);
     // A single sorted song starts again when it ends.
-    EXPECT_EQ(HeardSongs().substr(0, 1), c.plays ? "a" : "");
+    EXPECT_EQ(tones::HeardSongs().substr(0, 1), c.plays ? "a" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SoundSettingTest,
@@ -335,16 +206,16 @@ TEST_F(JukeboxTest, PreviewPlaysNothing) {
     EXPECT_FALSE(Start());
     EXPECT_EQ(CurrentSongList(), nullptr);
     PlayUntilEnded(1, 1500);
-    EXPECT_EQ(HeardSongs(), "");
+    EXPECT_EQ(tones::HeardSongs(), "");
     scene = nullptr;  // destroyed with the host
 }
 
 TEST_F(JukeboxTest, NoSongsNoJukebox) {
-    ASSERT_TRUE(e2e::WriteFileBytes(folder / "notes.wav", ToneSong(400, 0.2)));
+    ASSERT_TRUE(e2e::WriteFileBytes(folder / "notes.wav", tones::ToneSong('a', 0.2)));
     EXPECT_FALSE(Start());
     EXPECT_EQ(CurrentSongList(), nullptr);
     PlayUntilEnded(1, 1000);
-    EXPECT_EQ(HeardSongs(), "");
+    EXPECT_EQ(tones::HeardSongs(), "");
 }
 
 TEST_F(JukeboxTest, FolderNamedLikeASongIsListedAndSilencesTheJukeboxAtItsTurn) {
@@ -365,7 +236,7 @@ TEST_F(JukeboxTest, FolderNamedLikeASongIsListedAndSilencesTheJukeboxAtItsTurn) 
     EXPECT_EQ(OpenMciDevices(), 0u);
     EXPECT_NE(CurrentSongList(), nullptr);
     StopJukebox();
-    EXPECT_EQ(HeardSongs(), "a");
+    EXPECT_EQ(tones::HeardSongs(), "a");
 }
 
 TEST_F(JukeboxTest, StopEndsTheSongAtOnce) {
@@ -381,15 +252,15 @@ TEST_F(JukeboxTest, StopEndsTheSongAtOnce) {
     EXPECT_EQ(CurrentSongList(), nullptr);
 
     // Whatever notification follows the stop leads to nothing more.
-    const std::vector<std::string> files = CapturedFiles();
+    const std::vector<std::string> files = tones::CapturedStreams();
     ASSERT_EQ(files.size(), 1u);
-    const double heardSeconds = Listen(files[0]).seconds;
+    const double heardSeconds = tones::Listen(files[0]).seconds;
     e2e::Pump(1500);
     EXPECT_EQ(successfulEnds, 0);
-    EXPECT_EQ(CapturedFiles().size(), 1u);
-    EXPECT_EQ(Listen(files[0]).seconds, heardSeconds);
+    EXPECT_EQ(tones::CapturedStreams().size(), 1u);
+    EXPECT_EQ(tones::Listen(files[0]).seconds, heardSeconds);
     EXPECT_LT(heardSeconds, 20.0);
-    EXPECT_EQ(HeardSongs(), "a");
+    EXPECT_EQ(tones::HeardSongs(), "a");
 }
 
 }  // namespace

@@ -1,18 +1,30 @@
 # The jukebox plays real songs through MCI. Its own ALSA setup writes every
 # stream that Wine opens to a numbered file of its own (truncate false), so
-# the test hears the songs one by one, in the order they were played.
-set(jukebox_home ${CMAKE_CURRENT_BINARY_DIR}/jukebox-home)
-set(jukebox_sound ${CMAKE_CURRENT_BINARY_DIR}/jukebox-sound)
-file(MAKE_DIRECTORY ${jukebox_home} ${jukebox_sound})
-file(WRITE ${jukebox_home}/.asoundrc "pcm.!default {
+# a test hears the songs one by one, in the order they were played.
+set(FACETRY_JUKEBOX_HOME ${CMAKE_CURRENT_BINARY_DIR}/jukebox-home CACHE INTERNAL "")
+set(FACETRY_JUKEBOX_SOUND ${CMAKE_CURRENT_BINARY_DIR}/jukebox-sound CACHE INTERNAL "")
+file(MAKE_DIRECTORY ${FACETRY_JUKEBOX_HOME} ${FACETRY_JUKEBOX_SOUND})
+file(WRITE ${FACETRY_JUKEBOX_HOME}/.asoundrc "pcm.!default {
   type file
   slave.pcm \"null\"
-  file \"${jukebox_sound}/song.wav\"
+  file \"${FACETRY_JUKEBOX_SOUND}/song.wav\"
   format \"wav\"
   truncate false
 }
 ")
+
+# Tone songs and the captured streams; also used by the end-to-end tests.
+add_library(facetry_tone_songs STATIC ToneSongs.cpp)
+target_compile_options(facetry_tone_songs PRIVATE ${FACETRY_WARNINGS})
+target_include_directories(facetry_tone_songs PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(facetry_tone_songs PRIVATE FACETRY_JUKEBOX_SOUND="${FACETRY_JUKEBOX_SOUND}")
+target_link_libraries(facetry_tone_songs PUBLIC facetry_e2e_support)
+
+# A test that listens: Wine's sound goes to the captured streams.
+function(facetry_listening_test name)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "HOME=${FACETRY_JUKEBOX_HOME}")
+endfunction()
+
 facetry_test(win_jukebox win SOURCES JukeboxTest.cpp
-  LIBS facetry_jukebox_win facetry_e2e_support winmm advapi32 user32)
-target_compile_definitions(win_jukebox PRIVATE FACETRY_JUKEBOX_SOUND="${jukebox_sound}")
-set_tests_properties(win_jukebox PROPERTIES ENVIRONMENT "HOME=${jukebox_home}")
+  LIBS facetry_jukebox_win facetry_tone_songs winmm advapi32 user32)
+facetry_listening_test(win_jukebox)
