@@ -14,7 +14,7 @@ packages=(
   imagemagick libgl1-mesa-dri:i386 libglx-mesa0:i386 libjpeg62-turbo-dev
   libjpeg-turbo-progs googletest sox gstreamer1.0-plugins-base:i386
   gstreamer1.0-plugins-good:i386 mate-backgrounds libcli11-dev libexif-dev
-  pkg-config dpkg-dev
+  pkg-config dpkg-dev autoconf automake libtool autopoint
 )
 
 as_root() {
@@ -79,6 +79,20 @@ if [ ! -f "$prefix/lib/libjpeg.a" ]; then
     -DCMAKE_POLICY_DEFAULT_CMP0091=NEW >/dev/null
   cmake --build "$deps/libjpeg-turbo-build" --target install >/dev/null
   echo "setup: libjpeg-turbo for Windows in $prefix"
+fi
+
+# libexif for Windows (showmaker reads the pictures' orientation with it):
+# static, without translations.
+if [ ! -f "$prefix/lib/libexif.a" ]; then
+  if [ ! -x "$deps/libexif/configure" ]; then
+    fetch_source libexif "$deps/libexif"
+    (cd "$deps/libexif" && autoreconf -fi >/dev/null 2>&1)
+  fi
+  rm -rf "$deps/libexif-build" && mkdir -p "$deps/libexif-build"
+  (cd "$deps/libexif-build" && "$deps/libexif/configure" --host=i686-w64-mingw32 \
+      --prefix="$prefix" --disable-shared --enable-static --disable-nls \
+      --disable-docs >/dev/null && make -j "$(nproc)" >/dev/null && make install >/dev/null)
+  echo "setup: libexif for Windows in $prefix"
 fi
 
 # GoogleTest for Windows, from the sources Debian installs with googletest.

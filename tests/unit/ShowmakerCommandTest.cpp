@@ -1,0 +1,465 @@
+// The showmaker commands as a user types them: every option lands in its
+// field (read back with the saver's own readers), bad values and bad
+// pictures are refused without leaving a file, `info` reads back what
+// `create` wrote and names each problem of a broken show, and `build`
+// assembles a saver folder.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "saver/show/ShowFile.h"
+#include "tests/unit/ShowmakerFixtures.h"
+#include "tools/showmaker/ShowInfo.h"
+#include "tools/showmaker/ShowTool.h"
+#include "tools/showmaker/ShowWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::kBlue;
+using fixtures::kGreen;
+using fixtures::kRed;
+using fixtures::kWhite;
+
+struct Result {
+    int status = 0;
+    std::string out, err;
+};
+
+Result Showmaker(const std::vector<std::string>& args, const std::string& saver = {}) {
+    std::ostringstream out, err;
+    Result run;
+    run.status = RunShowmaker(args, out, err, saver);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// Three small pictures of distinct colours and sizes in a scratch folder;
+// their texture edges are 32, 64 and 128.
+constexpr int kWidths[] = {48, 100, 300};
+constexpr int kHeights[] = {32, 32, 40};
+constexpr int kTextureEdges[] = {32, 64, 128};
+
+class ShowmakerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const fixtures::Rgb colours[] = {kRed, kGreen, kBlue};
+        for (int i = 0; i < 3; ++i) {
+            pictures.push_back(scratch / ("p" + std::to_string(i) + ".jpg"));
+            fixtures::WriteBytes(pictures.back(), fixtures::Jpeg(fixtures::Quadrants(
+                                                      kWidths[i], kHeights[i], colours[i], colours[i], kWhite, kWhite)));
+        }
+    }
+    std::vector<std::string> Cube() const {
+        return {pictures[0], pictures[1], "none", pictures[2], pictures[0], pictures[1]};
+    }
+    fixtures::Scratch scratch;
+    std::vector<std::string> pictures;
+};
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> options;
+    long offset;
+    std::uint8_t byte;
+    int (*field)(const ShowSettings&);
+    int value;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+const OptionCase kOptions[] = {
+    {"ModeGallery", {"--mode", "gallery"}, 5632, 0, [](const ShowSettings& s) { return int{s.faceCount}; }, 0},
+    {"ModePanel", {"--mode", "panel"}, 5632, 2, [](const ShowSettings& s) { return int{s.faceCount}; }, 2},
+    {"ModePyramid", {"--mode", "pyramid"}, 5632, 5, [](const ShowSettings& s) { return int{s.faceCount}; }, 5},
+    {"ModeCube", {"--mode", "cube"}, 5632, 6, [](const ShowSettings& s) { return int{s.faceCount}; }, 6},
+    {"ExtraCopies", {"--extra-copies", "2"}, 5637, 2, [](const ShowSettings& s) { return int{s.extraCopies}; }, 2},
+    {"Distance", {"--distance", "3"}, 5638, 3, [](const ShowSettings& s) { return int{s.distanceIndex}; }, 3},
+    {"Orbit", {"--orbit"}, 5639, 1, [](const ShowSettings& s) { return int{s.orbitOn}; }, 1},
+    {"OrbitStep", {"--orbit-step", "-7"}, 5640, 0xF9, [](const ShowSettings& s) { return int{s.orbitStep}; }, -7},
+    {"SpinX", {"--spin-x", "-3"}, 5641, 0xFD, [](const ShowSettings& s) { return int{s.spinXStep}; }, -3},
+    {"SpinY", {"--spin-y", "9"}, 5642, 9, [](const ShowSettings& s) { return int{s.spinYStep}; }, 9},
+    {"SpinZ", {"--spin-z", "-128"}, 5643, 0x80, [](const ShowSettings& s) { return int{s.spinZStep}; }, -128},
+    {"SlowMotion", {"--slow-motion"}, 5644, 1, [](const ShowSettings& s) { return int{s.slowMotion}; }, 1},
+    {"KeepOrder", {"--mode", "gallery", "--keep-order"}, 5645, 1, [](const ShowSettings& s) { return int{s.keepOrder}; }, 1},
+    {"GalleryTilt", {"--mode", "gallery", "--gallery-tilt", "-20"}, 5646, 0xEC,
+     [](const ShowSettings& s) { return int{s.galleryTilt}; }, -20},
+    {"PageDelay", {"--mode", "gallery", "--page-delay", "9"}, 5647, 9, [](const ShowSettings& s) { return int{s.pageDelay}; }, 9},
+    {"PageStep", {"--mode", "gallery", "--page-step", "-10"}, 5648, 0xF6,
+     [](const ShowSettings& s) { return int{s.pageStep}; }, -10},
+    {"TitleFirst", {"--mode", "gallery", "--title-first"}, 5649, 1, [](const ShowSettings& s) { return int{s.titleFirst}; }, 1},
+    {"GalleryPictureCount", {"--mode", "gallery"}, 5633, 3, [](const ShowSettings& s) { return int{s.pictureCount}; }, 3},
+};
+
+class Option : public ShowmakerTest, public testing::WithParamInterface<OptionCase> {};
+
+TEST_P(Option, LandsInItsFieldAtItsOffset) {
+    const OptionCase& c = GetParam();
+    const bool gallery = std::find(c.options.begin(), c.options.end(), "gallery") != c.options.end();
+    std::vector<std::string> pics = gallery ? pictures : Cube();
+    if (std::find(c.options.begin(), c.options.end(), "panel") != c.options.end()) pics = {pictures[0], pictures[1]};
+    if (std::find(c.options.begin(), c.options.end(), "pyramid") != c.options.end()) pics.resize(5);
+    const std::string out = scratch / "show.dat";
+    const Result run = Showmaker(Join(Join({"create", out, "--name", "Options", "--quiet"}, c.options), pics));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "") << "--quiet prints nothing";
+
+    const auto bytes = fixtures::ReadBytes(out);
+    ASSERT_GT(bytes.size(), static_cast<std::size_t>(c.offset));
+    EXPECT_EQ(bytes[static_cast<std::size_t>(c.offset)], c.byte);
+    ShowFile file(out.c_str());
+    EXPECT_EQ(c.field(ReadShowSettings(file)), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Option, testing::ValuesIn(kOptions),
+                         [](const testing::TestParamInfo<OptionCase>& p) { return std::string(p.param.name); });
+
+TEST_F(ShowmakerTest, FlagsLeftOutAreZeroAndTextsLandInTheirFields) {
+    const std::string out = scratch / "texts.dat";
+    const Result run = Showmaker(Join({"create", out, "--mode", "gallery", "--name", "My Show", "--banner",
+                                    "Scrolling along", "--description", "Three colours", "-q"},
+                                   pictures));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto bytes = fixtures::ReadBytes(out);
+    for (long at : {5639L, 5644L, 5645L, 5649L}) EXPECT_EQ(bytes[static_cast<std::size_t>(at)], 0) << "byte " << at;
+
+    char banner[layout::kBannerSize];
+    std::fill(std::begin(banner), std::end(banner), 'x');
+    ASSERT_TRUE(ReadBanner(out.c_str(), banner));
+    EXPECT_EQ(std::string(banner, BannerLength(banner)), "Scrolling along");
+    std::string name, description;
+    ASSERT_TRUE(ReadShowNameAndDescription(out.c_str(), name, description));
+    EXPECT_EQ(name, "My Show");
+    EXPECT_EQ(description, "Three colours");
+    EXPECT_EQ(bytes[5650], 7);
+    EXPECT_EQ(bytes[5651], 0);
+}
+
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> options;
+    const char* says;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+const RefusedCase kRefused[] = {
+    {"DistanceAbove3", {"--distance", "4"}, "--distance"},
+    {"DistanceBelow0", {"--distance", "-1"}, "--distance"},
+    {"ThreeExtraCopies", {"--extra-copies", "3"}, "--extra-copies"},
+    {"SpinOverAByte", {"--spin-x", "128"}, "--spin-x"},
+    {"OrbitStepUnderAByte", {"--orbit-step", "-129"}, "--orbit-step"},
+    {"PageDelayNegative", {"--mode", "gallery", "--page-delay", "-1"}, "--page-delay"},
+    {"PageDelayOverAByte", {"--mode", "gallery", "--page-delay", "128"}, "--page-delay"},
+    {"TiltPastUpright", {"--mode", "gallery", "--gallery-tilt", "91"}, "--gallery-tilt"},
+    {"PageStepThatNeverLands", {"--mode", "gallery", "--page-step", "-7"}, "--page-step"},
+    {"PositivePageStep", {"--mode", "gallery", "--page-step", "5"}, "--page-step"},
+    {"PageStepZero", {"--mode", "gallery", "--page-step", "0"}, "--page-step"},
+    {"UnknownMode", {"--mode", "sphere"}, "--mode"},
+    {"MaxEdgeTooSmall", {"--max-edge", "8"}, "--max-edge"},
+    {"QualityZero", {"--quality", "0"}, "--quality"},
+    {"NameTooLongForTheSettingsKey", {"--name", std::string(217, 'n')}, "settings key"},
+    {"BannerOverItsField", {"--banner", std::string(2049, 'b')}, "--banner"},
+    {"ACubeWithFivePictures", {"--mode", "cube", "DROP"}, "6 pictures"},
+};
+
+class Refused : public ShowmakerTest, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(Refused, WithAClearMessageAndNoFile) {
+    const RefusedCase& c = GetParam();
+    const bool gallery = std::find(c.options.begin(), c.options.end(), "gallery") != c.options.end();
+    std::vector<std::string> options = c.options;
+    std::vector<std::string> pics = gallery ? pictures : Cube();
+    if (!options.empty() && options.back() == "DROP") {
+        options.pop_back();
+        pics.pop_back();
+    }
+    const std::string out = scratch / "refused.dat";
+    std::vector<std::string> head = {"create", out};
+    if (std::find(options.begin(), options.end(), "--name") == options.end()) head.insert(head.end(), {"--name", "Refused"});
+    const Result run = Showmaker(Join(Join(head, options), pics));
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Refused, testing::ValuesIn(kRefused),
+                         [](const testing::TestParamInfo<RefusedCase>& p) { return std::string(p.param.name); });
+
+TEST(PageStep, LandsOnlyWhenBothTurnsReach180) {
+    for (int step : {-1, -3, -5, -10}) EXPECT_TRUE(PageStepLands(step)) << step;
+    // -90 reaches 180 only through the correction after 271, which is no landing.
+    for (int step : {-7, -90, 0, 5, 127}) EXPECT_FALSE(PageStepLands(step)) << step;
+}
+
+struct BadPictureCase {
+    const char* name;
+    void (*make)(const std::string& path);
+};
+
+void PrintTo(const BadPictureCase& c, std::ostream* os) { *os << c.name; }
+
+const BadPictureCase kBadPictures[] = {
+    {"Truncated", [](const std::string& path) {
+         auto bytes = fixtures::Jpeg(fixtures::Quadrants(300, 200, kRed, kGreen, kBlue, kWhite));
+         bytes.resize(bytes.size() / 2);
+         fixtures::WriteBytes(path, bytes);
+     }},
+    {"Empty", [](const std::string& path) { fixtures::WriteBytes(path, {}); }},
+    {"Text", [](const std::string& path) { fixtures::WriteBytes(path, {'h', 'e', 'l', 'l', 'o', '\n'}); }},
+    {"Missing", [](const std::string&) {}},
+    {"AFolder", [](const std::string& path) { fs::create_directory(path); }},
+};
+
+class BadPicture : public ShowmakerTest, public testing::WithParamInterface<BadPictureCase> {};
+
+TEST_P(BadPicture, IsNamedAndNoShowFileAppears) {
+    const std::string bad = scratch / "Holiday 12.jpg";
+    GetParam().make(bad);
+    const std::string out = scratch / "bad.dat";
+    const Result run = Showmaker({"create", out, "--mode", "gallery", "--name", "Bad", pictures[0], bad, pictures[1]});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("Holiday 12.jpg"), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err), 1) << run.err;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(out + ".part"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BadPicture, testing::ValuesIn(kBadPictures),
+                         [](const testing::TestParamInfo<BadPictureCase>& p) { return std::string(p.param.name); });
+
+TEST_F(ShowmakerTest, ProgressNamesEachPictureAndWhatWasDone) {
+    const std::string big = scratch / "Garden.jpg";
+    fixtures::WriteBytes(big, fixtures::Jpeg(fixtures::Quadrants(2560, 1600, kRed, kGreen, kBlue, kWhite), 80));
+    const Result run = Showmaker({"create", scratch / "p.dat", "--mode", "gallery", "--name", "P", pictures[0], big});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("[1/2] p0.jpg 48x32"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[2/2] Garden.jpg 2560x1600 -> 2048x1280"), std::string::npos) << run.out;
+}
+
+TEST_F(ShowmakerTest, HelpIsThereForEveryCommand) {
+    for (const char* command : {"create", "build", "info"}) {
+        const Result run = Showmaker({command, "--help"});
+        EXPECT_EQ(run.status, 0) << command;
+        EXPECT_NE(run.out.find(command), std::string::npos) << run.out;
+    }
+    EXPECT_NE(Showmaker({"create", "--help"}).out.find("--page-step"), std::string::npos);
+    EXPECT_NE(Showmaker({"build", "--help"}).out.find("--shuffle-songs"), std::string::npos);
+    EXPECT_NE(Showmaker({}).status, 0) << "a command is required";
+}
+
+TEST_F(ShowmakerTest, InfoReadsBackEverythingCreateWrote) {
+    const std::string out = scratch / "round.dat";
+    const Result made = Showmaker(Join({"create", out, "--mode", "pyramid", "--distance", "2", "--extra-copies", "1",
+                                     "--orbit", "--orbit-step", "-4", "--spin-x", "5", "--spin-y", "-6", "--spin-z",
+                                     "7", "--slow-motion", "--name", "Round Trip", "--banner", "Hello",
+                                     "--description", "Line one\r\nLine two", "-q"},
+                                    {pictures[2], "none", pictures[1], pictures[0], pictures[2]}));
+    ASSERT_EQ(made.status, 0) << made.err;
+
+    const ShowReport report = InspectShow(out, scratch / "check.bmp");
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
+    EXPECT_EQ(report.banner, "Hello");
+    EXPECT_EQ(report.name, "Round Trip");
+    EXPECT_EQ(report.description, "Line one\r\nLine two");
+    EXPECT_EQ(report.mode, "pyramid");
+    const ShowSettings& s = report.settings;
+    EXPECT_EQ(s.faceCount, 5);
+    EXPECT_EQ(s.distanceIndex, 2);
+    EXPECT_EQ(s.extraCopies, 1);
+    EXPECT_NE(s.orbitOn, 0);
+    EXPECT_EQ(s.orbitStep, -4);
+    EXPECT_EQ(s.spinXStep, 5);
+    EXPECT_EQ(s.spinYStep, -6);
+    EXPECT_EQ(s.spinZStep, 7);
+    EXPECT_NE(s.slowMotion, 0);
+    ASSERT_EQ(report.pictures.size(), 5u);
+    const int given[] = {2, -1, 1, 0, 2};
+    for (int k = 0; k < 5; ++k) {
+        const PictureReport& p = report.pictures[static_cast<std::size_t>(k)];
+        EXPECT_EQ(p.empty, k == 1) << k;
+        if (k == 1) continue;
+        const int i = given[k];
+        EXPECT_EQ(p.facts.width, kWidths[i]) << k;
+        EXPECT_EQ(p.facts.height, kHeights[i]) << k;
+        EXPECT_EQ(p.bitmapWidth, kWidths[i]) << "the saver's pipeline loads entry " << k;
+        EXPECT_EQ(p.bitmapHeight, kHeights[i]) << k;
+        EXPECT_EQ(p.textureEdge, kTextureEdges[i]) << k;
+        EXPECT_EQ(p.facts.colorSpace, "YCbCr");
+        EXPECT_FALSE(p.facts.progressive);
+    }
+
+    const Result shown = Showmaker({"info", out, "--json"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("\"name\": \"Round Trip\""), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\"description\": \"Line one\\u000d\\u000aLine two\""), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\"spinYStep\": -6"), std::string::npos) << shown.out;
+    const Result text = Showmaker({"info", out});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("spinZStep"), std::string::npos) << text.out;
+}
+
+// A gallery of three pictures composed directly, then spoilt one way each.
+struct DamageCase {
+    const char* name;
+    void (*spoil)(std::vector<std::uint8_t>& bytes, long table);
+    const char* says;
+    int lines;  // one per problem
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t U32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+}
+
+const DamageCase kDamage[] = {
+    {"TableShorterThanTheGalleryReads", [](std::vector<std::uint8_t>& b, long) { PutU32(b, 5633, 9); },
+     "holds 3 entries; the gallery reads 9", 1},
+    {"PictureCountAbove1024", [](std::vector<std::uint8_t>& b, long) { PutU32(b, 5633, 1100); }, "above 1024", 2},
+    {"OffsetOutsideTheFile",
+     [](std::vector<std::uint8_t>& b, long t) { PutU32(b, static_cast<std::size_t>(t) + 8, static_cast<std::uint32_t>(b.size() + 100)); },
+     "outside the file", 1},
+    {"PictureThatDoesNotDecode",
+     [](std::vector<std::uint8_t>& b, long t) {
+         const std::size_t at = U32(b, static_cast<std::size_t>(t) + 16);
+         std::fill(b.begin() + static_cast<std::ptrdiff_t>(at) + 2, b.begin() + static_cast<std::ptrdiff_t>(at) + 40, 0x55);
+     },
+     "entry 2 at offset", 1},
+    {"LastPictureCutShort", [](std::vector<std::uint8_t>& b, long) { b.resize(b.size() - 200); }, "entry 2 at offset", 1},
+    {"FileEndsInTheSettings", [](std::vector<std::uint8_t>& b, long) { b.resize(5640); }, "settings block", 1},
+};
+
+class Damage : public ShowmakerTest, public testing::WithParamInterface<DamageCase> {};
+
+TEST_P(Damage, InfoNamesTheProblemOnOneLine) {
+    ShowSpec spec;
+    spec.name = "Damaged";
+    spec.settings.faceCount = 0;
+    spec.settings.pictureCount = 3;
+    spec.settings.pageStep = -5;
+    for (int i = 0; i < 3; ++i)
+        spec.pictures.emplace_back(fixtures::Jpeg(fixtures::Quadrants(200, 120, kRed, kGreen, kBlue, kWhite)));
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(ComposeShow(spec, bytes, error)) << error;
+    const std::string path = scratch / "damaged.dat";
+    fixtures::WriteBytes(path, bytes);
+    ASSERT_EQ(Showmaker({"info", path}).status, 0) << "sound before it is spoilt";
+
+    GetParam().spoil(bytes, 5652 + 7 + 2);
+    fixtures::WriteBytes(path, bytes);
+    const Result run = Showmaker({"info", path});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err), GetParam().lines) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shows, Damage, testing::ValuesIn(kDamage),
+                         [](const testing::TestParamInfo<DamageCase>& p) { return std::string(p.param.name); });
+
+TEST_F(ShowmakerTest, InfoRefusesANameTooLongForTheSettingsKey) {
+    ShowSpec spec;
+    spec.name = std::string(230, 'a');
+    spec.settings.faceCount = 2;
+    spec.pictures = {fixtures::ReadBytes(pictures[0]), std::nullopt};
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(ComposeShow(spec, bytes, error)) << error;
+    const std::string path = scratch / "long.dat";
+    fixtures::WriteBytes(path, bytes);
+    const Result run = Showmaker({"info", path});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("settings key takes at most 216"), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err), 1) << run.err;
+}
+
+class Build : public ShowmakerTest {
+protected:
+    void SetUp() override {
+        ShowmakerTest::SetUp();
+        saver = scratch / "Facetry.scr";
+        fixtures::WriteBytes(saver, {'M', 'Z', 1, 2, 3});
+        for (const char* song : {"first.wav", "Second.MP3", "third.wav"}) {
+            songs.push_back(scratch / song);
+            fixtures::WriteBytes(songs.back(), std::vector<std::uint8_t>(songs.size() * 10, static_cast<std::uint8_t>(songs.size())));
+        }
+    }
+    std::vector<std::string> Args(const std::string& dir, bool shuffle) const {
+        std::vector<std::string> args = {"build", dir, "--name", "Sea Side", "--mode", "panel", "-q",
+                                         pictures[0], pictures[1]};
+        for (const auto& song : songs) args.insert(args.end(), {"--song", song});
+        if (shuffle) args.push_back("--shuffle-songs");
+        return args;
+    }
+    std::string saver;
+    std::vector<std::string> songs;
+};
+
+TEST_F(Build, MakesTheSaverFolderWithSongsInOrder) {
+    const std::string dir = scratch / "out folder";
+    const Result run = Showmaker(Args(dir, false), saver);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fixtures::ReadBytes(dir + "/Sea Side.scr"), fixtures::ReadBytes(saver));
+    std::string name, description;
+    ASSERT_TRUE(ReadShowNameAndDescription((dir + "/Sea Side.dat").c_str(), name, description));
+    EXPECT_EQ(name, "Sea Side");
+    EXPECT_EQ(fixtures::ReadBytes(dir + "/juk00001.wav"), fixtures::ReadBytes(songs[0]));
+    EXPECT_EQ(fixtures::ReadBytes(dir + "/juk00002.mp3"), fixtures::ReadBytes(songs[1]));
+    EXPECT_EQ(fixtures::ReadBytes(dir + "/juk00003.wav"), fixtures::ReadBytes(songs[2]));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5);
+}
+
+TEST_F(Build, ShuffledSongsHaveAnUnderscoreAsFourthCharacter) {
+    const std::string dir = scratch / "shuffled";
+    const Result run = Showmaker(Args(dir, true), saver);
+    ASSERT_EQ(run.status, 0) << run.err;
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("juk", 0) != 0) continue;
+        ++found;
+        EXPECT_EQ(name.size(), 12u) << name;
+        EXPECT_EQ(name[3], '_') << name;
+    }
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(fixtures::ReadBytes(dir + "/juk_0002.mp3"), fixtures::ReadBytes(songs[1]));
+}
+
+TEST_F(Build, RefusesWhatWouldSpoilTheFolder) {
+    const std::string dir = scratch / "taken";
+    fs::create_directory(dir);
+    fixtures::WriteBytes(dir + "/juk00001.wav", {1});
+    Result run = Showmaker(Args(dir, false), saver);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("already holds songs"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir + "/Sea Side.dat"));
+
+    std::vector<std::string> args = Args(scratch / "colon", false);
+    args[3] = "Sea:Side";
+    run = Showmaker(args, saver);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("Windows file name"), std::string::npos) << run.err;
+
+    run = Showmaker(Args(scratch / "nosaver", false), scratch / "missing.scr");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("--saver"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(scratch / "nosaver"));
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// Pictures and folders for the showmaker tests: JPEGs made here with
+// libjpeg (solid regions whose colours tell where each part went), EXIF
+// blocks written byte by byte, and scratch folders.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/showmaker/PictureMaker.h"
+
+namespace fixtures {
+
+struct Rgb {
+    int r, g, b;
+};
+
+inline constexpr Rgb kRed{230, 20, 20};
+inline constexpr Rgb kGreen{20, 210, 20};
+inline constexpr Rgb kBlue{20, 20, 230};
+inline constexpr Rgb kWhite{245, 245, 245};
+
+// A picture of four quadrants: top-left, top-right, bottom-left, bottom-right.
+RgbImage Quadrants(int width, int height, Rgb topLeft, Rgb topRight, Rgb bottomLeft, Rgb bottomRight);
+
+// The colour at the centre of a quadrant (0 top-left, 1 top-right, 2
+// bottom-left, 3 bottom-right).
+Rgb QuadrantColour(const RgbImage& image, int quadrant);
+
+bool Near(Rgb a, Rgb b, int tolerance = 40);
+std::string Text(Rgb c);
+
+std::vector<std::uint8_t> Jpeg(const RgbImage& image, int quality = 95);
+
+// The stream with an APP1 EXIF block, holding only the orientation tag,
+// inserted behind its start-of-image marker.
+std::vector<std::uint8_t> WithOrientation(const std::vector<std::uint8_t>& jpeg, int orientation, bool bigEndian);
+
+// A four-component JPEG stored as CMYK or YCCK, with the inverted samples
+// and the Adobe marker that photo editors write: left half red, right half blue.
+std::vector<std::uint8_t> CmykJpeg(int width, int height, bool ycck);
+
+// A fresh empty folder, removed with its contents at the end.
+class Scratch {
+public:
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+    const std::filesystem::path& Path() const { return path; }
+
+private:
+    std::filesystem::path path;
+};
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+
+}  // namespace fixtures

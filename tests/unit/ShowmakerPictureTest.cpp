@@ -1,0 +1,212 @@
+// Pictures made ready by showmaker: upright, red-green-blue, not larger than
+// the maximum edge, and refused when broken.
+
+#include <gtest/gtest.h>
+
+#include "tests/unit/ShowmakerFixtures.h"
+#include "tools/showmaker/PictureMaker.h"
+
+namespace {
+
+using fixtures::kBlue;
+using fixtures::kGreen;
+using fixtures::kRed;
+using fixtures::kWhite;
+using fixtures::Rgb;
+
+// The upright picture is 64 x 32: red, green over blue, white.
+constexpr int kUprightWidth = 64, kUprightHeight = 32;
+
+struct OrientationCase {
+    int orientation;
+    bool bigEndian;
+    // How a camera stores the upright picture for this orientation: the
+    // quadrant colours of the stored pixels and whether its edges swap.
+    Rgb storedTopLeft, storedTopRight, storedBottomLeft, storedBottomRight;
+    bool swapped;
+};
+
+void PrintTo(const OrientationCase& c, std::ostream* os) {
+    *os << "orientation " << c.orientation << (c.bigEndian ? " (big-endian)" : "");
+}
+
+const OrientationCase kOrientations[] = {
+    {1, false, kRed, kGreen, kBlue, kWhite, false},
+    {2, false, kGreen, kRed, kWhite, kBlue, false},   // mirrored left to right
+    {3, false, kWhite, kBlue, kGreen, kRed, false},   // upside down
+    {4, false, kBlue, kWhite, kRed, kGreen, false},   // mirrored top to bottom
+    {5, false, kRed, kBlue, kGreen, kWhite, true},    // rows are the upright columns
+    {6, false, kGreen, kWhite, kRed, kBlue, true},    // the camera was turned right
+    {7, false, kWhite, kGreen, kBlue, kRed, true},
+    {8, false, kBlue, kRed, kWhite, kGreen, true},    // the camera was turned left
+    {6, true, kGreen, kWhite, kRed, kBlue, true},
+    {8, true, kBlue, kRed, kWhite, kGreen, true},
+};
+
+class Orientation : public testing::TestWithParam<OrientationCase> {};
+
+TEST_P(Orientation, EveryStoredFormComesOutUpright) {
+    const OrientationCase& c = GetParam();
+    const int w = c.swapped ? kUprightHeight : kUprightWidth;
+    const int h = c.swapped ? kUprightWidth : kUprightHeight;
+    const auto stored = fixtures::WithOrientation(
+        fixtures::Jpeg(fixtures::Quadrants(w, h, c.storedTopLeft, c.storedTopRight, c.storedBottomLeft, c.storedBottomRight)),
+        c.orientation, c.bigEndian);
+    ASSERT_EQ(ReadOrientation(stored), c.orientation);
+
+    PreparedPicture prepared;
+    std::string error;
+    ASSERT_TRUE(PreparePicture(stored, PrepareOptions{}, prepared, error)) << error;
+    EXPECT_EQ(prepared.turned, c.orientation != 1);
+    RgbImage upright;
+    ASSERT_TRUE(DecodeJpeg(prepared.jpeg, upright, error)) << error;
+    ASSERT_EQ(upright.width, kUprightWidth);
+    ASSERT_EQ(upright.height, kUprightHeight);
+    const Rgb expected[] = {kRed, kGreen, kBlue, kWhite};
+    for (int q = 0; q < 4; ++q) {
+        const Rgb got = fixtures::QuadrantColour(upright, q);
+        EXPECT_TRUE(fixtures::Near(got, expected[q])) << "quadrant " << q << " is " << fixtures::Text(got);
+    }
+    // Turned once, here: nothing may turn it again.
+    EXPECT_EQ(ReadOrientation(prepared.jpeg), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEight, Orientation, testing::ValuesIn(kOrientations));
+
+TEST(Orientation, SwitchedOffTheStreamIsStoredAsGiven) {
+    const auto stored = fixtures::WithOrientation(
+        fixtures::Jpeg(fixtures::Quadrants(32, 64, kGreen, kWhite, kRed, kBlue)), 6, false);
+    PrepareOptions options;
+    options.orient = false;
+    PreparedPicture prepared;
+    std::string error;
+    ASSERT_TRUE(PreparePicture(stored, options, prepared, error)) << error;
+    EXPECT_EQ(prepared.jpeg, stored);
+}
+
+class FourComponents : public testing::TestWithParam<bool> {};
+
+TEST_P(FourComponents, ComeOutRedGreenBlue) {
+    const auto cmyk = fixtures::CmykJpeg(64, 32, GetParam());
+    JpegFacts facts;
+    std::string error;
+    ASSERT_TRUE(ReadJpegFacts(cmyk.data(), cmyk.size(), facts, error)) << error;
+    ASSERT_EQ(facts.colorSpace, GetParam() ? "YCCK" : "CMYK");
+
+    PreparedPicture prepared;
+    ASSERT_TRUE(PreparePicture(cmyk, PrepareOptions{}, prepared, error)) << error;
+    EXPECT_TRUE(prepared.converted);
+    ASSERT_TRUE(ReadJpegFacts(prepared.jpeg.data(), prepared.jpeg.size(), facts, error)) << error;
+    EXPECT_EQ(facts.colorSpace, "YCbCr");
+    EXPECT_EQ(facts.components, 3);
+    RgbImage image;
+    ASSERT_TRUE(DecodeJpeg(prepared.jpeg, image, error)) << error;
+    const Rgb left = fixtures::QuadrantColour(image, 0), right = fixtures::QuadrantColour(image, 1);
+    EXPECT_TRUE(fixtures::Near(left, {255, 0, 0})) << fixtures::Text(left);
+    EXPECT_TRUE(fixtures::Near(right, {0, 0, 255})) << fixtures::Text(right);
+}
+
+INSTANTIATE_TEST_SUITE_P(CmykAndYcck, FourComponents, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "YCCK" : "CMYK"; });
+
+struct SizeCase {
+    int width, height, maxEdge;
+    int storedWidth, storedHeight;
+    bool asGiven;  // byte for byte
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << " at max edge " << c.maxEdge;
+}
+
+const SizeCase kSizes[] = {
+    {5640, 3172, 2048, 2048, 1152, false},  // a phone photo
+    {3172, 5640, 2048, 1152, 2048, false},  // the same, upright
+    {2049, 40, 2048, 2048, 40, false},      // one pixel over: no DCT scale fits, averaged down
+    {2048, 1536, 2048, 2048, 1536, true},   // exactly at the edge
+    {640, 480, 2048, 640, 480, true},       // small pictures are never enlarged
+    {640, 480, 256, 256, 192, false},
+};
+
+class Size : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(Size, LargePicturesAreStoredAtTheMaximumEdge) {
+    const SizeCase& c = GetParam();
+    const auto input = fixtures::Jpeg(fixtures::Quadrants(c.width, c.height, kRed, kGreen, kBlue, kWhite), 85);
+    PrepareOptions options;
+    options.maxEdge = c.maxEdge;
+    PreparedPicture prepared;
+    std::string error;
+    ASSERT_TRUE(PreparePicture(input, options, prepared, error)) << error;
+    JpegFacts facts;
+    ASSERT_TRUE(ReadJpegFacts(prepared.jpeg.data(), prepared.jpeg.size(), facts, error)) << error;
+    EXPECT_EQ(facts.width, c.storedWidth);
+    EXPECT_EQ(facts.height, c.storedHeight);
+    EXPECT_EQ(prepared.jpeg == input, c.asGiven);
+    if (c.asGiven) return;
+    RgbImage image;
+    ASSERT_TRUE(DecodeJpeg(prepared.jpeg, image, error)) << error;
+    const Rgb expected[] = {kRed, kGreen, kBlue, kWhite};
+    for (int q = 0; q < 4; ++q) {
+        const Rgb got = fixtures::QuadrantColour(image, q);
+        EXPECT_TRUE(fixtures::Near(got, expected[q])) << "quadrant " << q << " is " << fixtures::Text(got);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, Size, testing::ValuesIn(kSizes));
+
+TEST(Size, SwitchedOffALargePictureKeepsItsSize) {
+    const auto input = fixtures::Jpeg(fixtures::Quadrants(2600, 100, kRed, kGreen, kBlue, kWhite), 85);
+    PrepareOptions options;
+    options.shrink = false;
+    PreparedPicture prepared;
+    std::string error;
+    ASSERT_TRUE(PreparePicture(input, options, prepared, error)) << error;
+    EXPECT_EQ(prepared.jpeg, input);
+}
+
+struct BrokenCase {
+    const char* name;
+    std::vector<std::uint8_t> (*make)();
+    const char* says;
+};
+
+std::vector<std::uint8_t> Truncated() {
+    auto bytes = fixtures::Jpeg(fixtures::Quadrants(256, 256, kRed, kGreen, kBlue, kWhite));
+    bytes.resize(bytes.size() * 2 / 3);
+    return bytes;
+}
+std::vector<std::uint8_t> Empty() { return {}; }
+std::vector<std::uint8_t> NotJpeg() {
+    return {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+}
+std::vector<std::uint8_t> HeaderOnly() {
+    auto bytes = fixtures::Jpeg(fixtures::Quadrants(64, 64, kRed, kGreen, kBlue, kWhite));
+    bytes.resize(20);
+    return bytes;
+}
+
+const BrokenCase kBroken[] = {
+    {"Truncated", Truncated, "Premature end"},
+    {"Empty", Empty, "empty"},
+    {"NotJpeg", NotJpeg, "not a JPEG"},
+    {"CutInTheHeader", HeaderOnly, ""},
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+class Broken : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(Broken, IsRefusedWithAReason) {
+    PreparedPicture prepared;
+    std::string error;
+    EXPECT_FALSE(PreparePicture(GetParam().make(), PrepareOptions{}, prepared, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
+    EXPECT_TRUE(prepared.jpeg.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, Broken, testing::ValuesIn(kBroken),
+                         [](const testing::TestParamInfo<BrokenCase>& p) { return std::string(p.param.name); });
+
+}  // namespace

@@ -1,0 +1,3 @@
+facetry_test(unit_showmaker unit
+  SOURCES ShowmakerPictureTest.cpp ShowmakerCommandTest.cpp ShowmakerFixtures.cpp
+  LIBS facetry_showmaker_core facetry_jpeg)

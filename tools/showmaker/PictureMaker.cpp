@@ -1,0 +1,436 @@
+#include "tools/showmaker/PictureMaker.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+#include <libexif/exif-data.h>
+
+namespace {
+
+// Pixels decoded at once are bounded so that a hostile header cannot make a
+// 32-bit process allocate its whole address space.
+constexpr std::uint64_t kMaxDecodedBytes = 512ull * 1024 * 1024;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf recovery;
+    char message[JMSG_LENGTH_MAX];
+    int damaged;  // a warning that means the data is truncated or corrupt
+};
+
+void OnErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->recovery, 1);
+}
+
+// libjpeg fills a truncated stream with grey and only warns; for a show that
+// is a broken picture, so these warnings count as failures.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    const int code = cinfo->err->msg_code;
+    if (!err->damaged && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
+                          code == JWRN_MUST_RESYNC || code == JWRN_BOGUS_PROGRESSION)) {
+        (*cinfo->err->format_message)(cinfo, err->message);
+        err->damaged = 1;
+    }
+    cinfo->err->num_warnings++;
+}
+
+// Everything the decoding function touches lives here, outside its frame,
+// so nothing is lost or left allocated when the error exit jumps back.
+struct DecodeJob {
+    const unsigned char* data = nullptr;
+    unsigned long size = 0;
+    bool headerOnly = false;
+    unsigned scaleNum = 8;      // of 8
+    bool cmykOut = false;       // CMYK and YCCK arrive as CMYK
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    int width = 0, height = 0, components = 0;
+    J_COLOR_SPACE space = JCS_UNKNOWN;
+    bool progressive = false;
+    bool adobe = false;
+    int outWidth = 0, outHeight = 0, outComponents = 0;
+    unsigned char* pixels = nullptr;  // malloc'd
+    unsigned char* exif = nullptr;    // malloc'd APP1 "Exif" payload
+    unsigned exifSize = 0;
+};
+
+void FreeJob(DecodeJob& job) {
+    std::free(job.pixels);
+    job.pixels = nullptr;
+    std::free(job.exif);
+    job.exif = nullptr;
+}
+
+int RunDecode(DecodeJob* job) {
+    job->err.message[0] = '\0';
+    job->err.damaged = 0;
+    job->cinfo.err = jpeg_std_error(&job->err.pub);
+    job->err.pub.error_exit = OnErrorExit;
+    job->err.pub.emit_message = OnMessage;
+    if (setjmp(job->err.recovery)) {
+        jpeg_destroy_decompress(&job->cinfo);
+        std::free(job->pixels);
+        job->pixels = nullptr;
+        return 0;
+    }
+    jpeg_create_decompress(&job->cinfo);
+    jpeg_mem_src(&job->cinfo, job->data, job->size);
+    jpeg_save_markers(&job->cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&job->cinfo, TRUE);
+
+    job->width = static_cast<int>(job->cinfo.image_width);
+    job->height = static_cast<int>(job->cinfo.image_height);
+    job->components = job->cinfo.num_components;
+    job->space = job->cinfo.jpeg_color_space;
+    job->progressive = job->cinfo.progressive_mode != 0;
+    job->adobe = job->cinfo.saw_Adobe_marker != 0;
+    for (jpeg_saved_marker_ptr m = job->cinfo.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0 && !job->exif) {
+            job->exif = static_cast<unsigned char*>(std::malloc(m->data_length));
+            if (job->exif) {
+                std::memcpy(job->exif, m->data, m->data_length);
+                job->exifSize = m->data_length;
+            }
+        }
+    }
+    if (job->headerOnly) {
+        jpeg_destroy_decompress(&job->cinfo);
+        return 1;
+    }
+
+    job->cinfo.scale_num = job->scaleNum;
+    job->cinfo.scale_denom = 8;
+    if (job->space == JCS_CMYK || job->space == JCS_YCCK) {
+        job->cinfo.out_color_space = JCS_CMYK;
+    } else {
+        job->cinfo.out_color_space = JCS_RGB;
+    }
+    jpeg_start_decompress(&job->cinfo);
+    job->outWidth = static_cast<int>(job->cinfo.output_width);
+    job->outHeight = static_cast<int>(job->cinfo.output_height);
+    job->outComponents = job->cinfo.output_components;
+    const std::uint64_t row = static_cast<std::uint64_t>(job->cinfo.output_width) * static_cast<std::uint64_t>(job->outComponents);
+    const std::uint64_t total = row * job->cinfo.output_height;
+    if (total == 0 || total > kMaxDecodedBytes) {
+        std::snprintf(job->err.message, sizeof job->err.message, "the picture is too large to decode (%dx%d)",
+                      job->outWidth, job->outHeight);
+        jpeg_destroy_decompress(&job->cinfo);
+        return 0;
+    }
+    job->pixels = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(total)));
+    if (!job->pixels) {
+        std::snprintf(job->err.message, sizeof job->err.message, "out of memory");
+        jpeg_destroy_decompress(&job->cinfo);
+        return 0;
+    }
+    while (job->cinfo.output_scanline < job->cinfo.output_height) {
+        JSAMPROW rowPointer = job->pixels + row * job->cinfo.output_scanline;
+        jpeg_read_scanlines(&job->cinfo, &rowPointer, 1);
+    }
+    jpeg_finish_decompress(&job->cinfo);
+    jpeg_destroy_decompress(&job->cinfo);
+    if (job->err.damaged) {
+        std::free(job->pixels);
+        job->pixels = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
+struct EncodeJob {
+    const RgbImage* image = nullptr;
+    int quality = 90;
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    unsigned char* out = nullptr;  // malloc'd by libjpeg
+    unsigned long outSize = 0;
+};
+
+int RunEncode(EncodeJob* job) {
+    job->err.message[0] = '\0';
+    job->err.damaged = 0;
+    job->cinfo.err = jpeg_std_error(&job->err.pub);
+    job->err.pub.error_exit = OnErrorExit;
+    if (setjmp(job->err.recovery)) {
+        jpeg_destroy_compress(&job->cinfo);
+        std::free(job->out);
+        job->out = nullptr;
+        return 0;
+    }
+    jpeg_create_compress(&job->cinfo);
+    jpeg_mem_dest(&job->cinfo, &job->out, &job->outSize);
+    job->cinfo.image_width = static_cast<JDIMENSION>(job->image->width);
+    job->cinfo.image_height = static_cast<JDIMENSION>(job->image->height);
+    job->cinfo.input_components = 3;
+    job->cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&job->cinfo);
+    jpeg_set_quality(&job->cinfo, job->quality, TRUE);
+    jpeg_start_compress(&job->cinfo, TRUE);
+    const std::size_t row = static_cast<std::size_t>(job->image->width) * 3;
+    while (job->cinfo.next_scanline < job->cinfo.image_height) {
+        JSAMPROW rowPointer = const_cast<JSAMPROW>(job->image->pixels.data() + row * job->cinfo.next_scanline);
+        jpeg_write_scanlines(&job->cinfo, &rowPointer, 1);
+    }
+    jpeg_finish_compress(&job->cinfo);
+    jpeg_destroy_compress(&job->cinfo);
+    return 1;
+}
+
+const char* ColorSpaceName(J_COLOR_SPACE space) {
+    switch (space) {
+    case JCS_GRAYSCALE: return "grayscale";
+    case JCS_YCbCr: return "YCbCr";
+    case JCS_RGB: return "RGB";
+    case JCS_CMYK: return "CMYK";
+    case JCS_YCCK: return "YCCK";
+    default: return "unknown";
+    }
+}
+
+JpegFacts FactsOf(const DecodeJob& job) {
+    JpegFacts facts;
+    facts.width = job.width;
+    facts.height = job.height;
+    facts.components = job.components;
+    facts.colorSpace = ColorSpaceName(job.space);
+    facts.progressive = job.progressive;
+    return facts;
+}
+
+int OrientationFromExif(const unsigned char* exif, unsigned size) {
+    if (!exif) return 1;
+    ExifData* data = exif_data_new();
+    if (!data) return 1;
+    // Load as it is: the fixing pass would add entries the picture never had.
+    exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(data, exif, size);
+    int orientation = 1;
+    ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+    if (entry && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->size >= 2) {
+        const int value = exif_get_short(entry->data, exif_data_get_byte_order(data));
+        if (value >= 1 && value <= 8) orientation = value;
+    }
+    exif_data_unref(data);
+    return orientation;
+}
+
+// CMYK samples as libjpeg delivers them; Adobe's files store them inverted.
+RgbImage RgbFromCmyk(const unsigned char* cmyk, int width, int height, bool inverted) {
+    RgbImage image;
+    image.width = width;
+    image.height = height;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    image.pixels.resize(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
+        int c = cmyk[4 * i], m = cmyk[4 * i + 1], y = cmyk[4 * i + 2], k = cmyk[4 * i + 3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        image.pixels[3 * i] = static_cast<std::uint8_t>((c * k + 127) / 255);
+        image.pixels[3 * i + 1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+        image.pixels[3 * i + 2] = static_cast<std::uint8_t>((y * k + 127) / 255);
+    }
+    return image;
+}
+
+RgbImage ImageOf(const DecodeJob& job) {
+    if (job.outComponents == 4) return RgbFromCmyk(job.pixels, job.outWidth, job.outHeight, job.adobe);
+    RgbImage image;
+    image.width = job.outWidth;
+    image.height = job.outHeight;
+    image.pixels.assign(job.pixels, job.pixels + static_cast<std::size_t>(job.outWidth) * job.outHeight * 3);
+    return image;
+}
+
+bool Decode(const std::vector<std::uint8_t>& jpeg, unsigned scaleNum, RgbImage* image, DecodeJob& job, std::string& error) {
+    job.data = jpeg.data();
+    job.size = static_cast<unsigned long>(jpeg.size());
+    job.headerOnly = false;
+    job.scaleNum = scaleNum;
+    if (!RunDecode(&job)) {
+        error = job.err.message;
+        FreeJob(job);
+        return false;
+    }
+    if (image) *image = ImageOf(job);
+    FreeJob(job);
+    return true;
+}
+
+}  // namespace
+
+bool ReadJpegFacts(const std::uint8_t* data, std::size_t size, JpegFacts& facts, std::string& error) {
+    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) {
+        error = "not a JPEG stream";
+        return false;
+    }
+    DecodeJob job;
+    job.data = data;
+    job.size = static_cast<unsigned long>(size);
+    job.headerOnly = true;
+    const bool ok = RunDecode(&job) != 0;
+    if (ok) facts = FactsOf(job);
+    else error = job.err.message;
+    FreeJob(job);
+    return ok;
+}
+
+bool DecodeJpeg(const std::vector<std::uint8_t>& jpeg, RgbImage& image, std::string& error) {
+    DecodeJob job;
+    return Decode(jpeg, 8, &image, job, error);
+}
+
+bool EncodeJpeg(const RgbImage& image, int quality, std::vector<std::uint8_t>& jpeg, std::string& error) {
+    EncodeJob job;
+    job.image = &image;
+    job.quality = std::clamp(quality, 1, 100);
+    if (!RunEncode(&job)) {
+        error = job.err.message;
+        return false;
+    }
+    jpeg.assign(job.out, job.out + job.outSize);
+    std::free(job.out);
+    return true;
+}
+
+int ReadOrientation(const std::vector<std::uint8_t>& jpeg) {
+    DecodeJob job;
+    job.data = jpeg.data();
+    job.size = static_cast<unsigned long>(jpeg.size());
+    job.headerOnly = true;
+    const int orientation = RunDecode(&job) ? OrientationFromExif(job.exif, job.exifSize) : 1;
+    FreeJob(job);
+    return orientation;
+}
+
+RgbImage ApplyOrientation(const RgbImage& stored, int orientation) {
+    if (orientation < 2 || orientation > 8) return stored;
+    const int w = stored.width, h = stored.height;
+    const bool swap = orientation >= 5;
+    RgbImage out;
+    out.width = swap ? h : w;
+    out.height = swap ? w : h;
+    out.pixels.resize(stored.pixels.size());
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            int sx = x, sy = y;
+            switch (orientation) {
+            case 2: sx = w - 1 - x; break;                      // mirrored left to right
+            case 3: sx = w - 1 - x; sy = h - 1 - y; break;      // upside down
+            case 4: sy = h - 1 - y; break;                      // mirrored top to bottom
+            case 5: sx = y; sy = x; break;                      // transposed
+            case 6: sx = y; sy = h - 1 - x; break;              // needs a quarter turn clockwise
+            case 7: sx = w - 1 - y; sy = h - 1 - x; break;      // transversed
+            case 8: sx = w - 1 - y; sy = x; break;              // needs a quarter turn anticlockwise
+            default: break;
+            }
+            std::memcpy(out.pixels.data() + (static_cast<std::size_t>(y) * out.width + x) * 3, stored.At(sx, sy), 3);
+        }
+    }
+    return out;
+}
+
+RgbImage ScaleDown(const RgbImage& source, int width, int height) {
+    RgbImage out;
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+    // Each target pixel averages the block of source pixels it covers.
+    std::vector<int> xStart(static_cast<std::size_t>(width) + 1);
+    for (int x = 0; x <= width; ++x)
+        xStart[static_cast<std::size_t>(x)] = static_cast<int>(static_cast<std::int64_t>(x) * source.width / width);
+    for (int y = 0; y < height; ++y) {
+        const int y0 = static_cast<int>(static_cast<std::int64_t>(y) * source.height / height);
+        const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<std::int64_t>(y + 1) * source.height / height));
+        for (int x = 0; x < width; ++x) {
+            const int x0 = xStart[static_cast<std::size_t>(x)];
+            const int x1 = std::max(x0 + 1, xStart[static_cast<std::size_t>(x) + 1]);
+            std::uint32_t sum[3] = {0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx)
+                    for (int c = 0; c < 3; ++c) sum[c] += source.At(sx, sy)[c];
+            const std::uint32_t n = static_cast<std::uint32_t>((y1 - y0) * (x1 - x0));
+            std::uint8_t* p = out.pixels.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((sum[c] + n / 2) / n);
+        }
+    }
+    return out;
+}
+
+bool PreparePicture(const std::vector<std::uint8_t>& input, const PrepareOptions& options, PreparedPicture& result,
+                    std::string& error) {
+    result = PreparedPicture{};
+    if (input.empty()) {
+        error = "the file is empty";
+        return false;
+    }
+    if (input.size() < 4 || input[0] != 0xFF || input[1] != 0xD8) {
+        error = "not a JPEG picture";
+        return false;
+    }
+    DecodeJob header;
+    header.data = input.data();
+    header.size = static_cast<unsigned long>(input.size());
+    header.headerOnly = true;
+    if (!RunDecode(&header)) {
+        error = header.err.message;
+        FreeJob(header);
+        return false;
+    }
+    result.original = FactsOf(header);
+    result.orientation = OrientationFromExif(header.exif, header.exifSize);
+    FreeJob(header);
+
+    const int w = result.original.width, h = result.original.height;
+    const bool cmyk = result.original.colorSpace == "CMYK" || result.original.colorSpace == "YCCK";
+    const int longEdge = std::max(w, h);
+    result.turned = options.orient && result.orientation != 1;
+    result.scaled = options.shrink && longEdge > options.maxEdge;
+    result.converted = cmyk && (options.toRgb || result.turned || result.scaled);
+
+    if (!result.Reencoded()) {
+        // Stored as given; the smallest DCT scale still reads every byte of
+        // the stream, which is what finds a truncated or corrupt one.
+        DecodeJob check;
+        if (!Decode(input, 1, nullptr, check, error)) return false;
+        result.jpeg = input;
+        result.width = w;
+        result.height = h;
+        return true;
+    }
+
+    int targetW = w, targetH = h;
+    unsigned scaleNum = 8;
+    if (result.scaled) {
+        const auto shortEdge = [&](int edge) {
+            return std::max(1, static_cast<int>((static_cast<std::int64_t>(edge) * options.maxEdge + longEdge / 2) / longEdge));
+        };
+        targetW = w >= h ? options.maxEdge : shortEdge(w);
+        targetH = h > w ? options.maxEdge : shortEdge(h);
+        // The smallest DCT scale that still gives at least the target; the
+        // rest is averaged down.
+        while (scaleNum > 1 && (static_cast<std::int64_t>(longEdge) * (scaleNum - 1) + 7) / 8 >= options.maxEdge)
+            --scaleNum;
+    }
+    RgbImage image;
+    DecodeJob job;
+    if (!Decode(input, scaleNum, &image, job, error)) return false;
+    if (image.width != targetW || image.height != targetH) image = ScaleDown(image, targetW, targetH);
+    if (result.turned) image = ApplyOrientation(image, result.orientation);
+    if (!EncodeJpeg(image, options.quality, result.jpeg, error)) return false;
+    result.width = image.width;
+    result.height = image.height;
+    return true;
+}

@@ -1,0 +1,279 @@
+#include "tools/showmaker/ShowInfo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "saver/picture/BitmapFile.h"
+#include "saver/picture/ExtractPicture.h"
+#include "saver/scene/TextureEdge.h"
+
+namespace {
+
+std::uint32_t U32At(const std::vector<std::uint8_t>& bytes, std::uint64_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        const std::uint64_t k = at + static_cast<std::uint64_t>(i);
+        value = value << 8 | (k < bytes.size() ? bytes[static_cast<std::size_t>(k)] : 0u);
+    }
+    return value;
+}
+
+void CheckPicture(const ShowReport& report, const std::vector<std::uint8_t>& bytes, const std::string& bitmapPath,
+                  PictureReport& picture, std::vector<std::string>& problems) {
+    const std::string which = "picture entry " + std::to_string(picture.entry);
+    const bool gallery = report.settings.faceCount == 0;
+    if (picture.offset == 0 && !gallery) {
+        picture.empty = true;
+        return;
+    }
+    if (picture.offset <= 0 || static_cast<std::uint64_t>(picture.offset) >= bytes.size()) {
+        problems.push_back(which + ": offset " + std::to_string(picture.offset) + " is outside the file (" +
+                           std::to_string(bytes.size()) + " bytes)");
+        return;
+    }
+    const std::size_t at = static_cast<std::size_t>(picture.offset);
+    std::string error;
+    if (!ReadJpegFacts(bytes.data() + at, bytes.size() - at, picture.facts, error)) {
+        problems.push_back(which + " at offset " + std::to_string(picture.offset) + " does not decode: " + error);
+        return;
+    }
+    picture.readable = true;
+    // The GL implementation may cut it further; that is only known at run time.
+    picture.textureEdge = FloorPowerOfTwo((picture.facts.width + picture.facts.height) / 2);
+
+    // A full silent decode first, so a broken stream gets one clear line
+    // rather than the decoder's own chatter from the saver's pipeline.
+    const std::vector<std::uint8_t> stream(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+    RgbImage ignored;
+    if (!DecodeJpeg(stream, ignored, error)) {
+        problems.push_back(which + " at offset " + std::to_string(picture.offset) + " does not decode: " + error);
+        return;
+    }
+    picture.pipelineChecked = true;
+    if (!ExtractPicture(report.path.c_str(), bitmapPath.c_str(), picture.offset)) {
+        problems.push_back(which + " at offset " + std::to_string(picture.offset) +
+                           ": the saver cannot extract it to a bitmap file");
+        std::remove(bitmapPath.c_str());
+        return;
+    }
+    BitmapInfoHeader* bitmap = LoadBitmapFile(bitmapPath.c_str());
+    std::remove(bitmapPath.c_str());
+    if (!bitmap) {
+        problems.push_back(which + " at offset " + std::to_string(picture.offset) +
+                           ": the saver cannot load its bitmap file");
+        return;
+    }
+    picture.bitmapWidth = bitmap->biWidth;
+    picture.bitmapHeight = bitmap->biHeight < 0 ? -bitmap->biHeight : bitmap->biHeight;
+    FreeBitmap(bitmap);
+    if (picture.bitmapWidth != picture.facts.width || picture.bitmapHeight != picture.facts.height) {
+        problems.push_back(which + ": the saver loads it as " + std::to_string(picture.bitmapWidth) + "x" +
+                           std::to_string(picture.bitmapHeight) + ", not " + std::to_string(picture.facts.width) +
+                           "x" + std::to_string(picture.facts.height));
+    }
+}
+
+std::string JsonText(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            // Show texts are 8-bit Windows text; each byte becomes its code point.
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+struct NamedSetting {
+    const char* name;
+    int value;
+};
+
+std::vector<NamedSetting> SettingsOf(const ShowSettings& s) {
+    return {{"faceCount", s.faceCount},     {"pictureCount", s.pictureCount}, {"extraCopies", s.extraCopies},
+            {"distanceIndex", s.distanceIndex}, {"orbitOn", s.orbitOn},      {"orbitStep", s.orbitStep},
+            {"spinXStep", s.spinXStep},     {"spinYStep", s.spinYStep},       {"spinZStep", s.spinZStep},
+            {"slowMotion", s.slowMotion},   {"keepOrder", s.keepOrder},       {"galleryTilt", s.galleryTilt},
+            {"pageDelay", s.pageDelay},     {"pageStep", s.pageStep},         {"titleFirst", s.titleFirst}};
+}
+
+}  // namespace
+
+std::string ModeName(int faceCount) {
+    switch (faceCount) {
+    case 0: return "gallery";
+    case 2: return "panel";
+    case 5: return "pyramid";
+    case 6: return "cube";
+    default: return "faceCount " + std::to_string(faceCount);
+    }
+}
+
+std::string ShowNameProblem(const std::string& name) {
+    const std::size_t keyPrefix = sizeof kSettingsKeyPrefix - 1;
+    if (name.size() + keyPrefix > kMaxKeyPathLength)
+        return "the show name is " + std::to_string(name.size()) + " bytes; the settings key takes at most " +
+               std::to_string(kMaxKeyPathLength - keyPrefix);
+    if (name.size() > layout::kMaxShowNameLength)
+        return "the show name is " + std::to_string(name.size()) + " bytes; the dialog title takes at most " +
+               std::to_string(layout::kMaxShowNameLength);
+    return {};
+}
+
+ShowReport InspectShow(const std::string& path, const std::string& bitmapPath) {
+    ShowReport report;
+    report.path = path;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        report.problems.push_back("cannot be opened");
+        return report;
+    }
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    report.opened = true;
+    report.fileSize = bytes.size();
+
+    char banner[layout::kBannerSize] = {};
+    ReadBanner(path.c_str(), banner);
+    report.banner.assign(banner, BannerLength(banner));
+
+    ShowFile file(path.c_str());
+    const ShowHead head = ReadShowHead(file);
+    std::string name;
+    ReadShowNameAndDescription(path.c_str(), name, report.description);
+    report.settings = head.settings;
+    report.name = head.name;
+    report.pictureTableOffset = head.pictureTableOffset;
+    report.mode = ModeName(head.settings.faceCount);
+    const ShowSettings& s = head.settings;
+
+    auto& problems = report.problems;
+    const bool headWhole = bytes.size() >= static_cast<std::size_t>(layout::kNameLengthOffset) &&
+                           static_cast<std::uint64_t>(head.pictureTableOffset) <= bytes.size();
+    if (bytes.size() < static_cast<std::size_t>(layout::kNameLengthOffset))
+        problems.push_back("the file ends inside the settings block (" + std::to_string(bytes.size()) + " bytes)");
+    else if (!headWhole)
+        problems.push_back("the file ends inside the show name or description (" + std::to_string(bytes.size()) +
+                           " bytes, the picture table would begin at " + std::to_string(head.pictureTableOffset) + ")");
+    const bool gallery = s.faceCount == 0;
+    const bool shape = s.faceCount == 2 || s.faceCount == 5 || s.faceCount == 6;
+    if (!gallery && !shape)
+        problems.push_back("faceCount " + std::to_string(s.faceCount) + " is no mode (0 gallery, 2 panel, 5 pyramid, 6 cube)");
+    if (s.distanceIndex < 0 || s.distanceIndex > 3)
+        problems.push_back("distanceIndex " + std::to_string(s.distanceIndex) + " is outside 0 to 3");
+    if (gallery && s.pictureCount < 1)
+        problems.push_back("a gallery with pictureCount " + std::to_string(s.pictureCount) + " has no pictures to show");
+    if (gallery && s.pictureCount > layout::kMaxGalleryPictures)
+        problems.push_back("pictureCount " + std::to_string(s.pictureCount) + " is above " +
+                           std::to_string(layout::kMaxGalleryPictures));
+    if (const std::string nameProblem = ShowNameProblem(report.name); !nameProblem.empty())
+        problems.push_back(nameProblem);
+    if (!headWhole) return report;
+
+    int entries = 0;
+    if (gallery) entries = std::clamp<int>(s.pictureCount, 0, layout::kMaxGalleryPictures);
+    else if (shape) entries = s.faceCount;
+    report.entriesRead = entries;
+    const auto tableShort = [&](int k) {
+        problems.push_back("the picture table holds " + std::to_string(k) + " entries; the " + report.mode +
+                           " reads " + std::to_string(entries));
+    };
+    // The table ends where the file ends or where the first picture begins:
+    // an entry beyond either would be read from whatever lies there.
+    std::uint64_t firstPicture = bytes.size();
+    for (int k = 0; k < entries; ++k) {
+        const std::uint64_t at = static_cast<std::uint64_t>(head.pictureTableOffset) +
+                                 layout::kPictureEntrySize * static_cast<std::uint64_t>(k);
+        if (at + layout::kPictureEntrySize > firstPicture) {
+            tableShort(k);
+            break;
+        }
+        PictureReport picture;
+        picture.entry = k;
+        picture.offset = static_cast<std::int32_t>(U32At(bytes, at));
+        picture.secondHalf = U32At(bytes, at + 4);
+        CheckPicture(report, bytes, bitmapPath, picture, problems);
+        if (picture.readable && static_cast<std::uint64_t>(picture.offset) > at)
+            firstPicture = std::min<std::uint64_t>(firstPicture, static_cast<std::uint64_t>(picture.offset));
+        report.pictures.push_back(picture);
+    }
+    return report;
+}
+
+void PrintReport(const ShowReport& r, std::ostream& out) {
+    out << "show file:   " << r.path << " (" << r.fileSize << " bytes)\n";
+    if (!r.opened) return;
+    out << "banner:      " << (r.banner.empty() ? "(none)" : r.banner) << "\n";
+    out << "mode:        " << r.mode << "\n";
+    out << "name:        " << r.name << "\n";
+    out << "description: " << r.description << "\n";
+    out << "settings:\n";
+    for (const auto& [name, value] : SettingsOf(r.settings)) {
+        char line[64];
+        std::snprintf(line, sizeof line, "  %-14s %d\n", name, value);
+        out << line;
+    }
+    out << "picture table at " << r.pictureTableOffset << ", " << r.entriesRead << " entries read by the " << r.mode
+        << ":\n";
+    for (const auto& p : r.pictures) {
+        char line[256];
+        if (p.empty) {
+            std::snprintf(line, sizeof line, "  [%d] offset 0: no picture of its own\n", p.entry);
+        } else if (!p.readable) {
+            std::snprintf(line, sizeof line, "  [%d] offset %ld: unreadable\n", p.entry, static_cast<long>(p.offset));
+        } else {
+            std::snprintf(line, sizeof line, "  [%d] offset %ld, %lu bytes: %dx%d %s%s, texture %ld, %s\n", p.entry,
+                          static_cast<long>(p.offset), static_cast<unsigned long>(p.secondHalf), p.facts.width,
+                          p.facts.height, p.facts.colorSpace.c_str(), p.facts.progressive ? " progressive" : "",
+                          static_cast<long>(p.textureEdge),
+                          p.pipelineChecked && p.bitmapWidth > 0 ? "loads in the saver" : "does not load");
+        }
+        out << line;
+    }
+    out << (r.problems.empty() ? "no problems found\n" : std::to_string(r.problems.size()) + " problem(s)\n");
+}
+
+void PrintReportJson(const ShowReport& r, std::ostream& out) {
+    std::ostringstream o;
+    o << "{\n  \"path\": " << JsonText(r.path) << ",\n  \"fileSize\": " << r.fileSize;
+    if (r.opened) {
+        o << ",\n  \"banner\": " << JsonText(r.banner) << ",\n  \"mode\": " << JsonText(r.mode)
+          << ",\n  \"name\": " << JsonText(r.name) << ",\n  \"description\": " << JsonText(r.description)
+          << ",\n  \"settings\": {";
+        bool first = true;
+        for (const auto& [name, value] : SettingsOf(r.settings)) {
+            o << (first ? "" : ",") << "\n    \"" << name << "\": " << value;
+            first = false;
+        }
+        o << "\n  },\n  \"pictureTableOffset\": " << r.pictureTableOffset << ",\n  \"pictures\": [";
+        first = true;
+        for (const auto& p : r.pictures) {
+            o << (first ? "" : ",") << "\n    {\"entry\": " << p.entry << ", \"offset\": " << p.offset
+              << ", \"length\": " << p.secondHalf << ", \"empty\": " << (p.empty ? "true" : "false");
+            if (p.readable) {
+                o << ", \"width\": " << p.facts.width << ", \"height\": " << p.facts.height
+                  << ", \"colorSpace\": " << JsonText(p.facts.colorSpace)
+                  << ", \"progressive\": " << (p.facts.progressive ? "true" : "false")
+                  << ", \"textureEdge\": " << p.textureEdge
+                  << ", \"loads\": " << (p.pipelineChecked && p.bitmapWidth > 0 ? "true" : "false");
+            }
+            o << "}";
+            first = false;
+        }
+        o << "\n  ]";
+    }
+    o << ",\n  \"problems\": [";
+    for (std::size_t i = 0; i < r.problems.size(); ++i) o << (i ? ", " : "") << JsonText(r.problems[i]);
+    o << "]\n}\n";
+    out << o.str();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// What a show file holds, read with the saver's own readers, and every
+// problem that would spoil it, found the way the saver would meet it.
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "saver/show/ShowFile.h"
+#include "tools/showmaker/PictureMaker.h"
+
+struct PictureReport {
+    int entry = 0;
+    std::int32_t offset = 0;
+    std::uint32_t secondHalf = 0;   // the entry's unread half (showmaker puts the length there)
+    bool empty = false;             // offset 0 in a shape: a face without a picture of its own
+    bool readable = false;          // the header was read
+    JpegFacts facts;
+    std::int32_t textureEdge = 0;   // before the GL implementation's own limit
+    bool pipelineChecked = false;   // went through ExtractPicture and LoadBitmapFile
+    int bitmapWidth = 0;
+    int bitmapHeight = 0;
+};
+
+struct ShowReport {
+    std::string path;
+    bool opened = false;
+    std::uint64_t fileSize = 0;
+    std::string banner;             // up to its first zero byte
+    ShowSettings settings;
+    std::string mode;               // gallery, panel, pyramid, cube or "faceCount N"
+    std::string name;
+    std::string description;
+    long pictureTableOffset = 0;
+    int entriesRead = 0;            // what the mode reads (a gallery's at most 1024)
+    std::vector<PictureReport> pictures;
+    std::vector<std::string> problems;  // one line each; empty when the show is sound
+};
+
+// The settings-key path that the show name is appended to.
+inline constexpr char kSettingsKeyPrefix[] = "Software\\Orlenbrook\\Made with Fotovane\\";
+// Registry key paths hold at most 255 characters.
+inline constexpr std::size_t kMaxKeyPathLength = 255;
+// The longest show name that fits both the settings key and the dialog title.
+inline constexpr std::size_t kMaxUsableShowName =
+    kMaxKeyPathLength - (sizeof kSettingsKeyPrefix - 1) < layout::kMaxShowNameLength
+        ? kMaxKeyPathLength - (sizeof kSettingsKeyPrefix - 1)
+        : layout::kMaxShowNameLength;
+
+// The mode's name for a faceCount ("faceCount N" for one the saver has no mode for).
+std::string ModeName(int faceCount);
+
+// Problems with a show name, as the saver would meet them; empty when fine.
+std::string ShowNameProblem(const std::string& name);
+
+// Reads the show at path and checks every picture through the saver's
+// pipeline, with bitmapPath as its temporary bitmap file.
+ShowReport InspectShow(const std::string& path, const std::string& bitmapPath);
+
+void PrintReport(const ShowReport& report, std::ostream& out);
+void PrintReportJson(const ShowReport& report, std::ostream& out);

@@ -1,0 +1,464 @@
+#include "tools/showmaker/ShowTool.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+
+#include "saver/scene/Motion.h"
+#include "tools/showmaker/PictureMaker.h"
+#include "tools/showmaker/ShowInfo.h"
+#include "tools/showmaker/ShowWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A picture argument that leaves a face without a picture of its own.
+constexpr char kNoPicture[] = "none";
+constexpr int kMaxSongs = 9999;
+
+struct CreateOptions {
+    std::string mode = "cube";
+    int distance = 0;
+    int extraCopies = 0;
+    bool orbit = false;
+    int orbitStep = 2;
+    int spinX = 1, spinY = 2, spinZ = 0;
+    bool slowMotion = false;
+    bool keepOrder = false;
+    int galleryTilt = 0;
+    int pageDelay = 3;
+    int pageStep = -5;
+    bool titleFirst = false;
+    std::string banner, name, description;
+    std::vector<std::string> pictures;
+    PrepareOptions prepare;
+    bool noOrient = false, noRgb = false, noShrink = false;
+    bool quiet = false;
+};
+
+void AddCreateOptions(CLI::App& app, CreateOptions& o) {
+    app.add_option("--mode", o.mode, "gallery, panel, pyramid or cube")
+        ->check(CLI::IsMember({"gallery", "panel", "pyramid", "cube"}))
+        ->capture_default_str();
+    app.add_option("--distance", o.distance, "viewing distance, 0 (near) to 3 (far)")
+        ->check(CLI::Range(0, 3))
+        ->capture_default_str();
+    app.add_option("--extra-copies", o.extraCopies, "shapes: extra copies on the orbit, 0 to 2")
+        ->check(CLI::Range(0, 2))
+        ->capture_default_str();
+    app.add_flag("--orbit", o.orbit, "shapes: move the shape on an orbit");
+    app.add_option("--orbit-step", o.orbitStep, "shapes: orbit degrees per tick, -128 to 127")
+        ->check(CLI::Range(-128, 127))
+        ->capture_default_str();
+    app.add_option("--spin-x", o.spinX, "shapes: spin degrees per tick about x, -128 to 127")
+        ->check(CLI::Range(-128, 127))
+        ->capture_default_str();
+    app.add_option("--spin-y", o.spinY, "shapes: spin degrees per tick about y, -128 to 127")
+        ->check(CLI::Range(-128, 127))
+        ->capture_default_str();
+    app.add_option("--spin-z", o.spinZ, "shapes: spin degrees per tick about z, -128 to 127")
+        ->check(CLI::Range(-128, 127))
+        ->capture_default_str();
+    app.add_flag("--slow-motion", o.slowMotion, "tick every 1.2 s instead of every 25 ms");
+    app.add_flag("--keep-order", o.keepOrder, "gallery: show the pictures in the given order, not shuffled");
+    app.add_option("--gallery-tilt", o.galleryTilt, "gallery: tilt of the pages in degrees, -90 to 90")
+        ->check(CLI::Range(-90, 90))
+        ->capture_default_str();
+    app.add_option("--page-delay", o.pageDelay, "gallery: seconds a landed page rests, 0 to 127")
+        ->check(CLI::Range(0, 127))
+        ->capture_default_str();
+    app.add_option("--page-step", o.pageStep,
+                   "gallery: page degrees per tick, negative; only steps whose turn lands (such as -1, -5, -10)")
+        ->check(CLI::Range(-128, 127))
+        ->capture_default_str();
+    app.add_flag("--title-first", o.titleFirst, "gallery: the first picture is a title, shown once");
+    app.add_option("--banner", o.banner, "text scrolling along the bottom (at most 2048 bytes)");
+    app.add_option("--name", o.name, "the show's name (at most " + std::to_string(kMaxUsableShowName) + " bytes)")
+        ->required();
+    app.add_option("--description", o.description, "the show's description");
+    app.add_option("--max-edge", o.prepare.maxEdge, "store larger pictures with this longest edge, 16 to 16384")
+        ->check(CLI::Range(16, 16384))
+        ->capture_default_str();
+    app.add_option("--quality", o.prepare.quality, "JPEG quality of pictures that are encoded again, 1 to 100")
+        ->check(CLI::Range(1, 100))
+        ->capture_default_str();
+    app.add_flag("--no-orient", o.noOrient, "keep pictures as stored, ignoring their EXIF orientation");
+    app.add_flag("--no-rgb", o.noRgb, "keep CMYK and YCCK pictures as they are (the saver cannot show them)");
+    app.add_flag("--no-shrink", o.noShrink, "keep large pictures at their size");
+    app.add_flag("-q,--quiet", o.quiet, "no progress lines");
+    app.add_option("pictures", o.pictures,
+                   "JPEG pictures in order; for a shape one per face, \"none\" for a face without one")
+        ->required();
+}
+
+struct BuildOptions {
+    std::string dir;
+    std::string saver;
+    std::vector<std::string> songs;
+    bool shuffle = false;
+};
+
+bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        error = path + ": is a folder, not a picture";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    return true;
+}
+
+std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
+
+std::string Describe(const PreparedPicture& p) {
+    std::string line = std::to_string(p.original.width) + "x" + std::to_string(p.original.height);
+    if (p.scaled) line += " -> " + std::to_string(p.width) + "x" + std::to_string(p.height);
+    if (p.turned) line += ", turned upright (orientation " + std::to_string(p.orientation) + ")";
+    if (p.converted) line += ", " + p.original.colorSpace + " to RGB";
+    if (!p.Reencoded()) line += ", stored as it is";
+    return line;
+}
+
+// The settings and the pictures of a show, checked and prepared; false
+// after the error has been reported.
+bool ComposeSpec(const CreateOptions& o, ShowSpec& spec, std::ostream& out, std::ostream& err) {
+    static const std::map<std::string, int> faceCounts{{"gallery", 0}, {"panel", 2}, {"pyramid", 5}, {"cube", 6}};
+    ShowSettings& s = spec.settings;
+    s.faceCount = static_cast<std::int8_t>(faceCounts.at(o.mode));
+    s.extraCopies = static_cast<std::int8_t>(o.extraCopies);
+    s.distanceIndex = static_cast<std::int8_t>(o.distance);
+    s.orbitOn = o.orbit;
+    s.orbitStep = static_cast<std::int8_t>(o.orbitStep);
+    s.spinXStep = static_cast<std::int8_t>(o.spinX);
+    s.spinYStep = static_cast<std::int8_t>(o.spinY);
+    s.spinZStep = static_cast<std::int8_t>(o.spinZ);
+    s.slowMotion = o.slowMotion;
+    s.keepOrder = o.keepOrder;
+    s.galleryTilt = static_cast<std::int8_t>(o.galleryTilt);
+    s.pageDelay = static_cast<std::int8_t>(o.pageDelay);
+    s.pageStep = static_cast<std::int8_t>(o.pageStep);
+    s.titleFirst = o.titleFirst;
+    spec.banner = o.banner;
+    spec.name = o.name;
+    spec.description = o.description;
+
+    if (o.name.empty()) {
+        err << "showmaker: --name: the show needs a name\n";
+        return false;
+    }
+    if (const std::string problem = ShowNameProblem(o.name); !problem.empty()) {
+        err << "showmaker: --name: " << problem << "\n";
+        return false;
+    }
+    if (o.banner.size() > layout::kBannerSize) {
+        err << "showmaker: --banner: " << o.banner.size() << " bytes; the banner holds at most " << layout::kBannerSize
+            << "\n";
+        return false;
+    }
+    if (o.description.size() > 0xFFFF) {
+        err << "showmaker: --description: " << o.description.size() << " bytes; at most 65535\n";
+        return false;
+    }
+    if (s.faceCount == 0) {
+        if (o.pictures.size() > static_cast<std::size_t>(layout::kMaxGalleryPictures)) {
+            err << "showmaker: a gallery takes 1 to " << layout::kMaxGalleryPictures << " pictures; "
+                << o.pictures.size() << " given\n";
+            return false;
+        }
+        if (o.titleFirst && o.pictures.size() < 2) {
+            err << "showmaker: --title-first: a gallery with a title picture needs at least one picture more\n";
+            return false;
+        }
+        if (!PageStepLands(o.pageStep)) {
+            err << "showmaker: --page-step: with " << o.pageStep
+                << " degrees per tick a page never lands, so the gallery would stop at its first page;"
+                   " use a negative step such as -1, -5 or -10\n";
+            return false;
+        }
+        s.pictureCount = static_cast<std::int32_t>(o.pictures.size());
+    } else if (o.pictures.size() != static_cast<std::size_t>(s.faceCount)) {
+        err << "showmaker: a " << o.mode << " takes " << int{s.faceCount} << " pictures, one per face (\""
+            << kNoPicture << "\" for a face without one); " << o.pictures.size() << " given\n";
+        return false;
+    } else {
+        s.pictureCount = s.faceCount;
+    }
+
+    PrepareOptions prepare = o.prepare;
+    prepare.orient = !o.noOrient;
+    prepare.toRgb = !o.noRgb;
+    prepare.shrink = !o.noShrink;
+    const std::size_t total = o.pictures.size();
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::string& path = o.pictures[i];
+        const std::string counter = "[" + std::to_string(i + 1) + "/" + std::to_string(total) + "] ";
+        if (s.faceCount != 0 && path == kNoPicture) {
+            spec.pictures.emplace_back();
+            if (!o.quiet) out << counter << "face " << i << " without a picture\n";
+            continue;
+        }
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!ReadFileBytes(path, bytes, error)) {
+            err << "showmaker: " << error << "\n";
+            return false;
+        }
+        PreparedPicture prepared;
+        if (!PreparePicture(bytes, prepare, prepared, error)) {
+            err << "showmaker: " << path << ": " << error << "\n";
+            return false;
+        }
+        if (!o.quiet) out << counter << FileName(path) << " " << Describe(prepared) << "\n" << std::flush;
+        spec.pictures.emplace_back(std::move(prepared.jpeg));
+    }
+    return true;
+}
+
+int Create(const std::string& outPath, const CreateOptions& o, std::ostream& out, std::ostream& err) {
+    ShowSpec spec;
+    if (!ComposeSpec(o, spec, out, err)) return 1;
+    std::string error;
+    if (!WriteShowFile(outPath, spec, error)) {
+        err << "showmaker: " << error << "\n";
+        return 1;
+    }
+    if (!o.quiet) out << "wrote " << outPath << " (" << ModeName(spec.settings.faceCount) << ", "
+                      << spec.pictures.size() << " picture entries, " << fs::file_size(outPath) << " bytes)\n";
+    return 0;
+}
+
+std::string LowerExtension(const std::string& path) {
+    std::string ext = fs::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+// The file names that the saver's jukebox finds: "juk" and five characters;
+// a "_" as the fourth character of the first one found makes it shuffle.
+std::string SongName(int number, bool shuffle, const std::string& extension) {
+    char name[16];
+    if (shuffle) std::snprintf(name, sizeof name, "juk_%04d", number);
+    else std::snprintf(name, sizeof name, "juk%05d", number);
+    return name + extension;
+}
+
+bool IsSongName(const std::string& name) {
+    if (name.size() < 9 || name[8] != '.') return false;
+    std::string head = name.substr(0, 3);
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return head == "juk";
+}
+
+// Copies through a temporary name so a failed copy leaves no half file.
+bool CopyFile(const std::string& from, const std::string& to, std::string& error) {
+    const std::string temporary = to + ".part";
+    std::error_code ec;
+    fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(temporary, to, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        error = "cannot copy " + from + " to " + to;
+        return false;
+    }
+    return true;
+}
+
+int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defaultSaver, std::ostream& out,
+          std::ostream& err) {
+    if (const std::string problem = SaverNameProblem(o.name); !problem.empty()) {
+        err << "showmaker: --name: " << problem << "\n";
+        return 1;
+    }
+    std::error_code ec;
+    const std::string saver = b.saver.empty() ? defaultSaver : b.saver;
+    if (saver.empty() || !fs::is_regular_file(saver, ec)) {
+        err << "showmaker: the saver module " << (saver.empty() ? std::string("Facetry.scr") : saver)
+            << " was not found; name it with --saver\n";
+        return 1;
+    }
+    const int maxSongs = b.shuffle ? kMaxSongs : 99999;
+    if (static_cast<int>(b.songs.size()) > maxSongs) {
+        err << "showmaker: at most " << maxSongs << " songs\n";
+        return 1;
+    }
+    for (const std::string& song : b.songs) {
+        if (!fs::is_regular_file(song, ec)) {
+            err << "showmaker: " << song << ": no such song file\n";
+            return 1;
+        }
+        if (LowerExtension(song).size() < 2) {
+            err << "showmaker: " << song << ": a song needs a file extension (.wav, .mp3, ...) for the player\n";
+            return 1;
+        }
+    }
+    if (fs::exists(b.dir, ec) && !fs::is_directory(b.dir, ec)) {
+        err << "showmaker: " << b.dir << ": is not a folder\n";
+        return 1;
+    }
+    if (fs::is_directory(b.dir, ec)) {
+        // Songs already there would play with this show, mixed with its own.
+        for (const auto& entry : fs::directory_iterator(b.dir, ec)) {
+            if (IsSongName(entry.path().filename().string())) {
+                err << "showmaker: " << b.dir << " already holds songs (" << entry.path().filename().string()
+                    << "); remove them or build into another folder\n";
+                return 1;
+            }
+        }
+    }
+
+    ShowSpec spec;
+    if (!ComposeSpec(o, spec, out, err)) return 1;
+
+    fs::create_directories(b.dir, ec);
+    if (ec) {
+        err << "showmaker: cannot create the folder " << b.dir << "\n";
+        return 1;
+    }
+    const fs::path dir(b.dir);
+    std::vector<std::string> written;
+    const auto fail = [&](const std::string& error) {
+        for (const std::string& path : written) fs::remove(path, ec);
+        err << "showmaker: " << error << "\n";
+        return 1;
+    };
+    std::string error;
+    const std::string dat = (dir / (o.name + ".dat")).string();
+    if (!WriteShowFile(dat, spec, error)) return fail(error);
+    written.push_back(dat);
+    const std::string scr = (dir / (o.name + ".scr")).string();
+    if (!CopyFile(saver, scr, error)) return fail(error);
+    written.push_back(scr);
+    for (std::size_t i = 0; i < b.songs.size(); ++i) {
+        const std::string name = SongName(static_cast<int>(i) + 1, b.shuffle, LowerExtension(b.songs[i]));
+        const std::string to = (dir / name).string();
+        if (!CopyFile(b.songs[i], to, error)) return fail(error);
+        written.push_back(to);
+        if (!o.quiet) out << "song " << name << " <- " << FileName(b.songs[i]) << "\n";
+    }
+    if (!o.quiet) {
+        out << "built " << b.dir << ": " << o.name << ".scr, " << o.name << ".dat";
+        if (!b.songs.empty()) out << ", " << b.songs.size() << " song(s)" << (b.shuffle ? " shuffled" : "");
+        out << "\n";
+    }
+    return 0;
+}
+
+std::string ScratchBitmapPath() {
+    std::error_code ec;
+    fs::path folder = fs::temp_directory_path(ec);
+    if (ec) folder = ".";
+    std::random_device device;
+    const auto tick = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char name[48];
+    std::snprintf(name, sizeof name, "showmaker-%08lx%08x.bmp", tick & 0xFFFFFFFFul, device());
+    return (folder / name).string();
+}
+
+int Info(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
+    const ShowReport report = InspectShow(path, ScratchBitmapPath());
+    if (json) PrintReportJson(report, out);
+    else PrintReport(report, out);
+    for (const std::string& problem : report.problems) err << "showmaker: " << path << ": " << problem << "\n";
+    return report.problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+bool PageStepLands(int pageStep) {
+    const auto step = static_cast<std::int8_t>(pageStep);
+    // A turn takes at most 360 / |step| ticks plus the two around 270.
+    const auto lands = [&](std::uint32_t angle) {
+        for (int tick = 0; tick < 1000; ++tick) {
+            const PageTick next = StepPageAngle(angle, step);
+            if (next.landed) return true;
+            angle = next.yAngle;
+        }
+        return false;
+    };
+    return lands(0) && lands(PageAngleAfterRest(step));
+}
+
+std::string SaverNameProblem(const std::string& name) {
+    if (name.empty()) return "the saver needs a name";
+    for (unsigned char c : name) {
+        if (c < 0x20 || std::string("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string::npos)
+            return "\"" + name + "\" cannot be a Windows file name (no < > : \" / \\ | ? * or control characters)";
+    }
+    if (name.back() == '.' || name.back() == ' ') return "a Windows file name cannot end in a dot or a blank";
+    std::string upper = name.substr(0, name.find('.'));
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    static const char* const reserved[] = {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "COM5",
+                                           "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4",
+                                           "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+    for (const char* word : reserved)
+        if (upper == word) return "\"" + name + "\" is a device name on Windows";
+    return ShowNameProblem(name);
+}
+
+int RunShowmaker(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 const std::string& defaultSaver) {
+    CLI::App app{"showmaker: makes, checks and assembles shows for the Facetry screen saver"};
+    app.name("showmaker");
+    app.require_subcommand(1);
+    // Paths under Wine and MSYS begin with "/": never read them as options.
+    app.allow_windows_style_options(false);
+
+    std::string createOut;
+    CreateOptions create;
+    CLI::App* createCommand = app.add_subcommand("create", "write a show file from pictures and options");
+    createCommand->add_option("out", createOut, "the show file to write (NAME.dat)")->required();
+    AddCreateOptions(*createCommand, create);
+
+    BuildOptions build;
+    CreateOptions buildCreate;
+    CLI::App* buildCommand = app.add_subcommand(
+        "build", "make a ready saver folder: NAME.scr, NAME.dat and the songs, to copy to Windows as it is");
+    buildCommand->add_option("dir", build.dir, "the folder to make (created when missing)")->required();
+    AddCreateOptions(*buildCommand, buildCreate);
+    buildCommand->add_option("--song", build.songs, "a song file played during the show (repeat for more)");
+    buildCommand->add_flag("--shuffle-songs", build.shuffle, "play the songs in a new random order each pass");
+    buildCommand->add_option("--saver", build.saver, "the Facetry.scr to copy (default: " +
+                                                         (defaultSaver.empty() ? std::string("none") : defaultSaver) +
+                                                         ")");
+
+    std::string infoPath;
+    bool json = false;
+    CLI::App* infoCommand = app.add_subcommand("info", "print and check what a show file holds");
+    infoCommand->add_option("file", infoPath, "the show file (NAME.dat)")->required();
+    infoCommand->add_flag("--json", json, "print as JSON");
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() != 0) err << "showmaker: ";
+        return app.exit(e, out, err);
+    }
+    try {
+        if (createCommand->parsed()) return Create(createOut, create, out, err);
+        if (buildCommand->parsed()) return Build(build, buildCreate, defaultSaver, out, err);
+        if (infoCommand->parsed()) return Info(infoPath, json, out, err);
+    } catch (const std::exception& e) {
+        err << "showmaker: " << e.what() << "\n";
+        return 1;
+    }
+    return 1;
+}
