@@ -76,15 +76,16 @@ void Run(const char* commandLine) {
     const std::string folder = module.substr(0, slash);
     const std::string logPath = folder + "\\INSTALL.LOG";
 
-    SaverEntry saver;
+    char entry[kLogEntrySize];
+    bool entryRead = false;
     {
         ScopedFile log(OpenLog(logPath));
         if (!log.IsOpen()) return Say(kNotRemovedText, kErrorCaption);
         FileBytes bytes(log.Get());
-        char entry[kLogEntrySize];
-        if (ReadLogEntry(bytes, entry, sizeof entry) == 0) return Say(kNotRemovedText, kErrorCaption);
-        if (!ParseFirstEntry(entry, saver)) return Say(kNotRemovedText, kErrorCaption);
+        entryRead = ReadLogEntry(bytes, entry, sizeof entry) != 0;
     }
+    SaverEntry saver;
+    if (!entryRead || !ParseFirstEntry(entry, saver)) return Say(kNotRemovedText, kErrorCaption);
 
     if (!silent && MessageBoxA(nullptr, ConfirmationText(saver.saverName).c_str(), kConfirmationCaption,
                                MB_YESNO) != IDYES)
