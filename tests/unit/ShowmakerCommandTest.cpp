@@ -401,9 +401,10 @@ protected:
         }
     }
     std::vector<std::string> Args(const std::string& dir, bool shuffle) const {
-        std::vector<std::string> args = {"build", dir, "--name", "Sea Side", "--mode", "panel", "-q",
-                                         pictures[0], pictures[1]};
+        // Songs first: each --song takes one file, the pictures follow.
+        std::vector<std::string> args = {"build", dir, "--name", "Sea Side", "--mode", "panel", "-q"};
         for (const auto& song : songs) args.insert(args.end(), {"--song", song});
+        args.insert(args.end(), {pictures[0], pictures[1]});
         if (shuffle) args.push_back("--shuffle-songs");
         return args;
     }

@@ -433,7 +433,9 @@ int RunShowmaker(const std::vector<std::string>& args, std::ostream& out, std::o
         "build", "make a ready saver folder: NAME.scr, NAME.dat and the songs, to copy to Windows as it is");
     buildCommand->add_option("dir", build.dir, "the folder to make (created when missing)")->required();
     AddCreateOptions(*buildCommand, buildCreate);
-    buildCommand->add_option("--song", build.songs, "a song file played during the show (repeat for more)");
+    // One file per --song, so pictures may follow it.
+    buildCommand->add_option("--song", build.songs, "a song file played during the show (repeat for more)")
+        ->allow_extra_args(false);
     buildCommand->add_flag("--shuffle-songs", build.shuffle, "play the songs in a new random order each pass");
     buildCommand->add_option("--saver", build.saver, "the Facetry.scr to copy (default: " +
                                                          (defaultSaver.empty() ? std::string("none") : defaultSaver) +
