@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr char kPrefix[] = "Software\\Orlenbrook\\Made with Fotovane\\";
 constexpr char kShowName[] = "Config Test Show";
+constexpr char kDialogClass[] = "#32770";
 
 std::string KeyPathOf(const std::string& showName) { return kPrefix + showName; }
 
@@ -377,7 +379,7 @@ BOOL CALLBACK CollectText(HWND child, LPARAM) {
 }
 
 BOOL CALLBACK LookAtSmallDialog(HWND window, LPARAM) {
-    if (window == g_seen.configDialog || e2e::ClassOf(window) != "#32770" || !IsWindowVisible(window)) return TRUE;
+    if (window == g_seen.configDialog || e2e::ClassOf(window) != kDialogClass || !IsWindowVisible(window)) return TRUE;
     g_seen.found = true;
     g_seen.ownedByConfig = GetWindow(window, GW_OWNER) == g_seen.configDialog;
     g_seen.caption = e2e::TitleOf(window);
@@ -421,4 +423,186 @@ TEST(WarrantyText, IsTheWhole1812BytesInTheModule) {
     EXPECT_EQ(text.rfind("LIMITED WARRANTY\r\n", 0), 0u);
 }
 
+// The shell opens addresses through the class of their scheme. The tests
+// point it at this program, which records what it was asked to open and
+// how, or at a program that does not exist, so no browser ever starts.
+constexpr char kHttpsCommandKey[] = "Software\\Classes\\https\\shell\\open\\command";
+constexpr char kRecordSwitch[] = "--record-open";
+constexpr char kConnectFailed[] = "Could not connect to this site.";
+
+std::string ThisProgram() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
+}
+
+std::string ReadText(const std::string& path) {
+    std::string text;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+        char buffer[1024];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+        std::fclose(in);
+    }
+    return text;
+}
+
+struct ShellCase {
+    const char* what;
+    bool showFile;
+    bool handlerRuns;  // false: the handler program does not exist
+    int smallDialog;   // 0, or the command that opens the dialog holding the button
+    int button;
+    std::string address;  // what is opened, and the error box's caption
+};
+
+const ShellCase kShellCases[] = {
+    {"web site opens", true, true, 0, IDC_WEB_SITE, FACETRY_MAKER_SITE_ADDRESS},
+    {"web site fails", true, false, 0, IDC_WEB_SITE, FACETRY_MAKER_SITE_ADDRESS},
+    {"download opens", true, true, IDC_TROUBLESHOOTING, IDC_DOWNLOAD_NOW, FACETRY_OPENGL_DOWNLOAD_ADDRESS},
+    {"download fails", true, false, IDC_TROUBLESHOOTING, IDC_DOWNLOAD_NOW, FACETRY_OPENGL_DOWNLOAD_ADDRESS},
+    // No show file, no stored site: the box, and nothing handed to the shell.
+    {"web site without show file", false, true, 0, IDC_WEB_SITE, ""},
+};
+
+// What the thread timer saw while the commands ran modally.
+struct ShellWatch {
+    HWND configDialog = nullptr;
+    HWND smallDialog = nullptr;
+    int button = 0;
+    bool pressed = false;
+    bool boxSeen = false;
+    HWND boxOwner = nullptr;
+    std::string boxCaption;
+    std::vector<HWND> closed;
+    int ticks = 0;
+    std::string recordFile;
+};
+
+ShellWatch g_shell;
+
+BOOL CALLBACK CollectBoxText(HWND child, LPARAM texts) {
+    reinterpret_cast<std::vector<std::string>*>(texts)->push_back(e2e::TitleOf(child));
+    return TRUE;
+}
+
+// Without mask flags the shell may put up a box of its own first; every box
+// is closed, and ours is the one with our text.
+BOOL CALLBACK LookAtShellWindows(HWND window, LPARAM) {
+    if (window == g_shell.configDialog || e2e::ClassOf(window) != kDialogClass || !IsWindowVisible(window))
+        return TRUE;
+    if (e2e::TitleOf(window) == "Troubleshooting" && !g_shell.smallDialog) {
+        g_shell.smallDialog = window;
+    } else if (window != g_shell.smallDialog &&
+               std::find(g_shell.closed.begin(), g_shell.closed.end(), window) == g_shell.closed.end()) {
+        std::vector<std::string> texts;
+        EnumChildWindows(window, CollectBoxText, reinterpret_cast<LPARAM>(&texts));
+        if (std::find(texts.begin(), texts.end(), kConnectFailed) != texts.end()) {
+            g_shell.boxSeen = true;
+            g_shell.boxOwner = GetWindow(window, GW_OWNER);
+            g_shell.boxCaption = e2e::TitleOf(window);
+        }
+        g_shell.closed.push_back(window);
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+    return TRUE;
+}
+
+void CALLBACK OnShellTimer(HWND, UINT, UINT_PTR, DWORD) {
+    ++g_shell.ticks;
+    EnumThreadWindows(GetCurrentThreadId(), LookAtShellWindows, 0);
+    if (!g_shell.smallDialog) return;
+    if (!g_shell.pressed) {
+        PostMessageA(g_shell.smallDialog, WM_COMMAND, MAKEWPARAM(g_shell.button, BN_CLICKED), 0);
+        g_shell.pressed = true;
+        return;
+    }
+    // The small dialog stays open after its button; close it once the
+    // request has had its answer.
+    const bool answered = g_shell.boxSeen || GetFileAttributesA(g_shell.recordFile.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if ((answered && g_shell.ticks > 2) || g_shell.ticks > 100)
+        PostMessageA(g_shell.smallDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+class ShellRequests : public ConfigDialog, public testing::WithParamInterface<ShellCase> {
+protected:
+    void SetUp() override {
+        ConfigDialog::SetUp();
+        char saved[1024] = {};
+        LONG size = sizeof saved;
+        hadCommand = RegQueryValueA(HKEY_LOCAL_MACHINE, kHttpsCommandKey, saved, &size) == ERROR_SUCCESS;
+        savedCommand = saved;
+        recordFile = folder + "\\opened.txt";
+    }
+    void TearDown() override {
+        if (hadCommand)
+            RegSetValueA(HKEY_LOCAL_MACHINE, kHttpsCommandKey, REG_SZ, savedCommand.c_str(),
+                         static_cast<DWORD>(savedCommand.size()));
+        ConfigDialog::TearDown();
+    }
+    void PointHttpsAt(const std::string& command) {
+        ASSERT_EQ(RegSetValueA(HKEY_LOCAL_MACHINE, kHttpsCommandKey, REG_SZ, command.c_str(),
+                               static_cast<DWORD>(command.size())),
+                  ERROR_SUCCESS);
+    }
+
+    bool hadCommand = false;
+    std::string savedCommand;
+    std::string recordFile;
+};
+
+TEST_P(ShellRequests, OpenTheAddressMaximizedOrSayTheSiteCannotBeReached) {
+    const ShellCase& c = GetParam();
+    if (c.showFile) WriteShow(kShowName, "");
+    PointHttpsAt(c.handlerRuns ? "\"" + ThisProgram() + "\" " + kRecordSwitch + " \"" + recordFile + "\" \"%1\""
+                               : "\"C:\\no such folder\\nobrowser.exe\" \"%1\"");
+    Open();
+    g_shell = ShellWatch{};
+    g_shell.configDialog = dialog;
+    g_shell.button = c.button;
+    g_shell.recordFile = recordFile;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, OnShellTimer);
+    Command(c.smallDialog ? c.smallDialog : c.button);  // returns when its modal windows have ended
+    for (int i = 0; i < 100 && c.handlerRuns && !c.address.empty() &&
+                    GetFileAttributesA(recordFile.c_str()) == INVALID_FILE_ATTRIBUTES;
+         ++i)
+        e2e::Pump(50);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
+    if (c.smallDialog) {
+        EXPECT_NE(g_shell.smallDialog, nullptr);
+    }
+
+    if (c.handlerRuns && !c.address.empty()) {
+        EXPECT_FALSE(g_shell.boxSeen) << g_shell.boxCaption;
+        EXPECT_EQ(ReadText(recordFile), c.address + "\nshow " + std::to_string(SW_SHOWMAXIMIZED));
+        return;
+    }
+    EXPECT_EQ(GetFileAttributesA(recordFile.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing was opened";
+    ASSERT_TRUE(g_shell.boxSeen) << "a box says: " << kConnectFailed;
+    EXPECT_EQ(g_shell.boxCaption, c.address);
+    EXPECT_EQ(g_shell.boxOwner, c.smallDialog ? g_shell.smallDialog : dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(ConfigDialog, ShellRequests, testing::ValuesIn(kShellCases),
+                         [](const auto& p) { return "Case" + std::to_string(p.index); });
+
+// Started by the shell in place of a browser: writes the address it was
+// given and how it was asked to show itself.
+int RecordOpen(const char* file, const char* address) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    const int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : -1;
+    std::FILE* out = std::fopen(file, "wb");
+    if (!out) return 1;
+    std::fprintf(out, "%s\nshow %d", address, show);
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == kRecordSwitch) return RecordOpen(argv[2], argv[3]);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
