@@ -11,7 +11,8 @@ prefix="$deps/i686"
 packages=(
   cmake ninja-build g++ g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   mingw-w64-tools nasm wine wine32:i386 wine64 xvfb xauth x11-apps
-  imagemagick libgl1-mesa-dri:i386 libglx-mesa0:i386 libjpeg62-turbo-dev
+  imagemagick libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386
+  libxcomposite1:i386 libjpeg62-turbo-dev
   libjpeg-turbo-progs googletest sox gstreamer1.0-plugins-base:i386
   gstreamer1.0-plugins-good:i386 mate-backgrounds libcli11-dev libexif-dev
   pkg-config dpkg-dev autoconf automake libtool autopoint

@@ -1,7 +1,252 @@
+// The scene window: reads the show afresh at every creation, loads the
+// pictures of the first view into the picture slots, turns them into
+// textures and display lists on its own OpenGL surface, and draws a frame
+// on every paint.
+
 #include "saver/scene/SceneWindow.h"
 
-// For now the scene is the class's black background; every message goes on
-// to the default procedure.
+#include <GL/gl.h>
+
+#include "saver/picture/BitmapFile.h"
+#include "saver/picture/ExtractPicture.h"
+#include "saver/picture/PrepareTexture.h"
+#include "saver/scene/FrameDrawing.h"
+#include "saver/scene/GlSurface.h"
+#include "saver/scene/ShapeBuilder.h"
+#include "saver/show/PictureSequencing.h"
+#include "saver/show/ShowFile.h"
+#include "saver/show/ShowFolder.h"
+#include "saver/win32/Guards.h"
+
+namespace {
+
+struct SceneState {
+    PictureSlot slots[kSlotCount];
+    std::uint32_t xAngle = 0, yAngle = 0, zAngle = 0, orbitAngle = 0, orbitTilt = 0;
+    std::int32_t galleryPosition = 0;
+    UINT_PTR motionTimerResult = 0;
+    PseudoRandom random;
+
+    ShowSettings settings;
+    ShowMode mode = ShowMode::Unknown;
+    int pictureCount = 0;  // the gallery's, cut to what the order holds
+    PictureOrder order{};
+
+    char showFilePath[kPathSize] = {};
+    char bitmapFilePath[kPathSize] = {};
+    HGLRC renderingContext = nullptr;
+    HPALETTE scenePalette = nullptr;
+};
+
+SceneState g_scene;
+
+// Left empty until the jukebox exists: the show is silent.
+void StartJukeboxHook(const char* /*showName*/) {}
+void StopJukeboxHook() {}
+
+// Left empty until motion exists: the first frame stays on screen.
+void StartMotionTimerHook(HWND /*hwnd*/) {}
+
+// Selects the scene palette into a context and gives the old one back.
+class ScopedPalette {
+public:
+    ScopedPalette(HDC target, HPALETTE palette, BOOL background) : dc(target) {
+        if (palette) {
+            previous = SelectPalette(dc, palette, background);
+            changed = RealizePalette(dc);
+        }
+    }
+    ~ScopedPalette() {
+        if (previous) SelectPalette(dc, previous, TRUE);
+    }
+    ScopedPalette(const ScopedPalette&) = delete;
+    ScopedPalette& operator=(const ScopedPalette&) = delete;
+    UINT Changed() const { return changed == GDI_ERROR ? 0 : changed; }
+
+private:
+    HDC dc;
+    HPALETTE previous = nullptr;
+    UINT changed = 0;
+};
+
+void InitialiseScene() {
+    g_scene = SceneState{};
+    g_scene.random.Seed(GetTickCount());
+    g_scene.orbitTilt = static_cast<std::uint32_t>(g_scene.random.Next() % 360);
+}
+
+void ChooseBitmapFilePath(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const int width = client.right;
+    char folder[kPathSize] = {};
+    const DWORD length = GetTempPathA(kPathSize, folder);
+    if (length == 0 || length >= kPathSize) folder[0] = '\0';
+    if (GetTempFileNameA(folder, BitmapFilePrefix(width), 1234, g_scene.bitmapFilePath) == 1234) return;
+
+    char windows[kPathSize] = {};
+    const UINT windowsLength = GetWindowsDirectoryA(windows, kPathSize);
+    if (windowsLength == 0 || windowsLength >= kPathSize) windows[0] = '\0';
+    FallbackBitmapFilePath(windows, width, g_scene.bitmapFilePath, kPathSize);
+}
+
+void LoadSlotPicture(PictureSlot& slot, std::int32_t pictureOffset) {
+    if (ExtractPicture(g_scene.showFilePath, g_scene.bitmapFilePath, pictureOffset) == 1)
+        slot.bitmap = LoadBitmapFile(g_scene.bitmapFilePath);
+}
+
+// The show-file half: settings, name, the gallery's order, the pictures of
+// the first view. False refuses the window.
+bool ReadShow(HWND hwnd) {
+    if (!BuildShowFilePath(g_scene.showFilePath)) return false;
+    ShowFile file(g_scene.showFilePath);
+    if (!file.IsOpen()) return false;
+
+    const ShowHead head = ReadShowHead(file);
+    g_scene.settings = head.settings;
+    g_scene.mode = ShowModeOf(head.settings.faceCount);
+    if (g_scene.mode == ShowMode::Gallery) {
+        g_scene.galleryPosition = 0;
+        g_scene.pictureCount = GalleryPictureCount(head.settings.pictureCount);
+        ReadPictureOrder(file, head.pictureTableOffset, g_scene.pictureCount, g_scene.order);
+        if (!head.settings.keepOrder)
+            ShufflePictureOrder(g_scene.order, g_scene.pictureCount, head.settings.titleFirst != 0, g_scene.random);
+    }
+    if (!GetParent(GetParent(hwnd))) StartJukeboxHook(head.name.c_str());
+
+    ChooseBitmapFilePath(hwnd);
+    const CreationLoads loads =
+        PlanCreationSlots(file, g_scene.mode, head.pictureTableOffset, g_scene.order, g_scene.pictureCount);
+    for (int k = 0; k < kSlotCount; ++k)
+        if (loads[static_cast<std::size_t>(k)].load)
+            LoadSlotPicture(g_scene.slots[k], loads[static_cast<std::size_t>(k)].pictureOffset);
+    DeleteFileA(g_scene.bitmapFilePath);
+    return true;
+}
+
+int CreationSlotCount() { return g_scene.mode == ShowMode::Gallery ? 3 : ShapeFaceCount(g_scene.mode); }
+
+// The OpenGL half. Nothing here refuses the window: without a format or a
+// context the frames simply draw nothing.
+void CreateSurface(HWND hwnd) {
+    {
+        ScopedGetDC dc(hwnd);
+        SetScenePixelFormat(dc.Get());
+        g_scene.scenePalette = MakeScenePalette(dc.Get());
+        g_scene.renderingContext = wglCreateContext(dc.Get());
+        if (g_scene.scenePalette) {
+            SelectPalette(dc.Get(), g_scene.scenePalette, FALSE);
+            RealizePalette(dc.Get());
+        }
+        ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+        PrepareSlotTextures(hwnd, g_scene.slots, CreationSlotCount(), g_scene.scenePalette);
+        BuildShapeLists(g_scene.mode, g_scene.slots, g_scene.pictureCount);
+    }
+    ScopedGetDC dc(hwnd);
+    ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+    ApplyFixedTextureState();
+}
+
+LRESULT OnCreate(HWND hwnd) {
+    InitialiseScene();
+    if (!ReadShow(hwnd)) return -1;
+    CreateSurface(hwnd);
+    StartMotionTimerHook(hwnd);
+    return 0;
+}
+
+LRESULT OnSize(HWND hwnd, int width, int height) {
+    {
+        ScopedGetDC dc(hwnd);
+        ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+        SetViewState(width, height);
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+FrameInputs CurrentFrame() {
+    FrameInputs frame;
+    frame.mode = g_scene.mode;
+    frame.distanceIndex = g_scene.settings.distanceIndex;
+    frame.orbitOn = g_scene.settings.orbitOn != 0;
+    frame.extraCopies = g_scene.settings.extraCopies;
+    frame.galleryTilt = g_scene.settings.galleryTilt;
+    frame.xAngle = g_scene.xAngle;
+    frame.yAngle = g_scene.yAngle;
+    frame.zAngle = g_scene.zAngle;
+    frame.orbitAngle = g_scene.orbitAngle;
+    frame.orbitTilt = g_scene.orbitTilt;
+    return frame;
+}
+
+void DrawFrame(HDC dc) {
+    ScopedPalette palette(dc, g_scene.scenePalette, FALSE);
+    ScopedCurrentContext current(dc, g_scene.renderingContext);
+    DrawScene(CurrentFrame());
+    glFlush();
+    SwapBuffers(dc);
+}
+
+LRESULT OnPaint(HWND hwnd) {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(hwnd, &paint);
+    if (dc) DrawFrame(dc);
+    EndPaint(hwnd, &paint);
+    return 0;
+}
+
+LRESULT RealizeScenePalette(HWND hwnd) {
+    UINT changed = 0;
+    {
+        ScopedGetDC dc(hwnd);
+        ScopedPalette palette(dc.Get(), g_scene.scenePalette, FALSE);
+        changed = palette.Changed();
+        ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+    }
+    if (changed) InvalidateRect(hwnd, nullptr, TRUE);
+    return static_cast<LRESULT>(changed);
+}
+
+LRESULT OnDestroy() {
+    StopJukeboxHook();
+    wglMakeCurrent(nullptr, nullptr);
+    if (g_scene.renderingContext) wglDeleteContext(g_scene.renderingContext);
+    if (g_scene.scenePalette) DeleteObject(g_scene.scenePalette);
+    g_scene.renderingContext = nullptr;
+    g_scene.scenePalette = nullptr;
+    for (PictureSlot& slot : g_scene.slots) {
+        if (slot.bitmap) FreeBitmap(slot.bitmap);
+        slot.bitmap = nullptr;
+    }
+    for (PictureSlot& slot : g_scene.slots) {
+        if (slot.textureSection) DeleteObject(slot.textureSection);
+        slot = PictureSlot{};
+    }
+    return 0;
+}
+
+}  // namespace
+
 LRESULT CALLBACK SceneWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        return OnCreate(hwnd);
+    case WM_SIZE:
+        return OnSize(hwnd, LOWORD(lParam), HIWORD(lParam));
+    case WM_PAINT:
+        return OnPaint(hwnd);
+    case WM_ERASEBKGND:
+        return 1;  // every frame covers the whole client area
+    case WM_QUERYNEWPALETTE:
+        return RealizeScenePalette(hwnd);
+    case WM_PALETTECHANGED:
+        if (reinterpret_cast<HWND>(wParam) == hwnd) break;
+        return RealizeScenePalette(hwnd);
+    case WM_DESTROY:
+        return OnDestroy();
+    default:
+        break;
+    }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }

@@ -1,0 +1,29 @@
+#pragma once
+// A picture slot's packed bitmap becomes its texture image: a square 32-bit
+// bottom-up DIB section whose edge is a power of two the GL takes.
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "saver/picture/BitmapFile.h"
+
+// One of the scene window's six picture holders.
+struct PictureSlot {
+    BitmapInfoHeader* bitmap = nullptr;  // until PrepareTexture frees it
+    std::int32_t textureEdge = 0;        // 0: no texture image
+    HBITMAP textureSection = nullptr;
+    void* texturePixels = nullptr;  // textureEdge² texels, blue-green-red-x, bottom row first
+};
+
+// 0 when the slot holds no packed bitmap (then nothing changes), else 1:
+// the old section is deleted, the whole picture stretched onto the new
+// square, and the packed bitmap freed. A section that cannot be made leaves
+// textureEdge 0, so the slot counts as empty. Needs the scene's GL context
+// current (for its maximum texture size); scenePalette may be null.
+std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette);
+
+// Stretches the source rectangle of a packed bitmap onto the destination;
+// with no bitmap, fills the destination with the raster operation.
+void PaintBitmap(HDC dc, int destX, int destY, int destWidth, int destHeight, const BitmapInfoHeader* bitmap,
+                 int srcX, int srcY, int srcWidth, int srcHeight, DWORD rasterOp);

@@ -1,0 +1,74 @@
+#include "saver/scene/GlSurface.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdlib>
+
+#include "saver/scene/FrameMath.h"
+#include "saver/scene/ScenePalette.h"
+
+void SetScenePixelFormat(HDC dc) {
+    PIXELFORMATDESCRIPTOR request{};
+    request.nSize = sizeof request;
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.iPixelType = PFD_TYPE_RGBA;
+    request.cColorBits = static_cast<BYTE>(GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL));
+    request.cDepthBits = 16;
+    request.iLayerType = PFD_MAIN_PLANE;
+    const int format = ChoosePixelFormat(dc, &request);
+    SetPixelFormat(dc, format, &request);
+}
+
+HPALETTE MakeScenePalette(HDC dc) {
+    PIXELFORMATDESCRIPTOR format{};
+    if (!DescribePixelFormat(dc, GetPixelFormat(dc), sizeof format, &format)) return nullptr;
+    if (!(format.dwFlags & PFD_NEED_PALETTE)) return nullptr;
+    if (format.cColorBits != 8) return nullptr;
+
+    constexpr int kEntries = 256;
+    // LOGPALETTE declares one entry; the block holds all 256.
+    auto* block = static_cast<LOGPALETTE*>(
+        std::calloc(1, sizeof(LOGPALETTE) + (kEntries - 1) * sizeof(PALETTEENTRY)));
+    if (!block) return nullptr;
+    block->palVersion = 0x300;
+    block->palNumEntries = kEntries;
+    const ColorLayout layout{format.cColorBits, format.cRedBits,   format.cRedShift, format.cGreenBits,
+                             format.cGreenShift, format.cBlueBits, format.cBlueShift};
+    const auto table = ScenePaletteTable(layout);
+    for (int i = 0; i < kEntries; ++i) {
+        const PaletteColor& color = table[static_cast<std::size_t>(i)];
+        block->palPalEntry[i] = PALETTEENTRY{color.red, color.green, color.blue, 0};
+    }
+    HPALETTE palette = CreatePalette(block);
+    std::free(block);
+    return palette;
+}
+
+void ApplyFixedTextureState() {
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+}
+
+void SetViewState(int width, int height) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(55.0, AspectRatio(width, height), 1.0, 50.0);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_NORMALIZE);
+}

@@ -1,0 +1,138 @@
+#include "tests/e2e/scene/SceneCapture.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <jpeglib.h>
+
+namespace scene_e2e {
+
+Rgb Frame::At(int x, int y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return Rgb{rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
+std::string UnixTempPath(const std::string& name) {
+    return "/tmp/facetry-scene-" + std::to_string(GetCurrentProcessId()) + "-" + name;
+}
+
+std::string WindowsPathOfUnix(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+bool RunUnixShell(const std::string& script) {
+    // The script goes through a file: no quoting survives the trip through a
+    // Windows command line into a Unix argument vector unharmed. Wine does
+    // not wait for a Unix process through its handle, so the script leaves
+    // its exit status in a file of its own when it is done.
+    static int runs = 0;
+    const std::string base = UnixTempPath("run" + std::to_string(++runs));
+    const std::string scriptPath = base + ".sh", statusPath = base + ".status";
+    DeleteFileA(WindowsPathOfUnix(statusPath).c_str());
+    {
+        std::ofstream out(WindowsPathOfUnix(scriptPath), std::ios::binary);
+        out << "(\n" << script << "\n)\necho $? > " << statusPath << ".part && mv " << statusPath << ".part "
+            << statusPath << "\n";
+    }
+    std::string commandLine = "Z:\\bin\\sh " + scriptPath;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return false;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    std::string status;
+    for (int i = 0; i < 600 && status.empty(); ++i) {
+        std::ifstream in(WindowsPathOfUnix(statusPath));
+        if (!(in >> status)) {
+            status.clear();
+            Sleep(50);
+        }
+    }
+    DeleteFileA(WindowsPathOfUnix(statusPath).c_str());
+    DeleteFileA(WindowsPathOfUnix(scriptPath).c_str());
+    return status == "0";
+}
+
+Frame CaptureGlWindow(int width, int height) {
+    Frame frame;
+    const std::string raw = UnixTempPath("frame.rgb");
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string script =
+        "id=$(xwininfo -root -tree | awk '$0 ~ /" + size + "\\+0\\+0 +\\+-1\\+-1/ {print $1; exit}')\n"
+        "[ -n \"$id\" ] || exit 1\n"
+        // Parked at (-1, -1), the window loses its top row and left column to
+        // the screen's edge in any capture: put them back as black.
+        "xwd -silent -id \"$id\" | convert xwd:- -background black -gravity SouthEast -extent " + size +
+        " -depth 8 rgb:" + raw;
+    if (!RunUnixShell(script)) return frame;
+    std::ifstream in(WindowsPathOfUnix(raw), std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    DeleteFileA(WindowsPathOfUnix(raw).c_str());
+    if (bytes.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) return frame;
+    frame.width = width;
+    frame.height = height;
+    frame.rgb = std::move(bytes);
+    return frame;
+}
+
+bool Frame::SavePng(const std::string& unixPath) const {
+    const std::string raw = unixPath + ".rgb";
+    {
+        std::ofstream out(WindowsPathOfUnix(raw), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    }
+    const bool ok = RunUnixShell("convert -size " + std::to_string(width) + "x" + std::to_string(height) +
+                                 " -depth 8 rgb:" + raw + " " + unixPath + " && rm -f " + raw);
+    return ok;
+}
+
+std::vector<std::uint8_t> SolidJpeg(int width, int height, Rgb color) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        row[static_cast<std::size_t>(x) * 3] = static_cast<JSAMPLE>(color.red);
+        row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<JSAMPLE>(color.green);
+        row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<JSAMPLE>(color.blue);
+    }
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<std::uint8_t> bytes(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return bytes;
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+           std::abs(a.blue - b.blue) <= tolerance;
+}
+
+bool IsBlack(Rgb a, int level) { return a.red <= level && a.green <= level && a.blue <= level; }
+
+}  // namespace scene_e2e

@@ -1,0 +1,341 @@
+// Facetry.scr started full screen on shows of solid-colour pictures, one
+// colour per picture entry, so a pixel of the frame tells which picture is
+// where; and once on real photos.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "tests/e2e/scene/SceneCapture.h"
+#include "tests/e2e/support/E2E.h"
+#include "tools/showmaker/ShowWriter.h"
+
+namespace {
+
+using scene_e2e::Frame;
+using scene_e2e::Rgb;
+
+constexpr char kSaverClass[] = "WindowsScreenSaverClass";
+constexpr char kSceneClass[] = "3DOpenGLWnd";
+constexpr DWORD kStartTimeout = 15000;
+
+const Rgb kEntryColors[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+
+// The projection: 55 degrees of vertical view; a point (x, y) at distance z
+// in front of the eye lands this many pixels from the centre.
+double PixelsFromCentre(double units, double distance, int height) {
+    const double halfView = std::tan(27.5 * 3.14159265358979 / 180.0);
+    return units / (distance * halfView) * (height / 2.0);
+}
+
+// A saver folder holding NAME.scr and the show.
+class ShowFolder {
+public:
+    ShowFolder(const std::string& name, ShowSpec spec) : folder(name), scr(folder / (name + ".scr")) {
+        EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_SCR), scr));
+        spec.name = name;
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(ComposeShow(spec, bytes, error)) << error;
+        EXPECT_TRUE(e2e::WriteFileBytes(folder / (name + ".dat"), bytes));
+    }
+    const std::string& Scr() const { return scr; }
+
+private:
+    e2e::ScratchFolder folder;
+    std::string scr;
+};
+
+std::vector<std::optional<std::vector<std::uint8_t>>> SolidPictures(int count) {
+    std::vector<std::optional<std::vector<std::uint8_t>>> pictures;
+    for (int k = 0; k < count; ++k) pictures.emplace_back(scene_e2e::SolidJpeg(64, 48, kEntryColors[k % 6]));
+    return pictures;
+}
+
+ShowSpec SolidShow(int faceCount, int entries) {
+    ShowSpec spec;
+    spec.settings.faceCount = static_cast<std::int8_t>(faceCount);
+    spec.settings.pictureCount = entries;
+    spec.settings.keepOrder = 1;
+    spec.pictures = SolidPictures(entries);
+    return spec;
+}
+
+// The saver running on a show, and its first frame.
+class RunningSaver {
+public:
+    explicit RunningSaver(const ShowFolder& show) {
+        EXPECT_TRUE(process.Start(show.Scr(), "/s"));
+        window = e2e::WaitForTopLevelWindow(process, kSaverClass, kStartTimeout);
+        if (!window) return;
+        scene = e2e::WaitForChildWindow(window, kSceneClass, kStartTimeout);
+        if (!scene) return;
+        const RECT client = e2e::ClientRectOf(scene);
+        width = client.right;
+        height = client.bottom;
+    }
+    ~RunningSaver() {
+        if (window) PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+        process.WaitForExit(10000);
+    }
+    bool Started() const { return scene != nullptr && width > 0 && height > 0; }
+
+    // Waits until the frame shows something at all (a show of black
+    // pictures is not among the tests), then gives it a moment to settle.
+    Frame FirstFrame(const std::string& shotName) {
+        Frame frame;
+        for (int i = 0; i < 40; ++i) {
+            e2e::Pump(250);
+            frame = scene_e2e::CaptureGlWindow(width, height);
+            if (!frame.Empty() && !scene_e2e::IsBlack(Brightest(frame))) break;
+        }
+        e2e::Pump(300);
+        frame = scene_e2e::CaptureGlWindow(width, height);
+        if (!frame.Empty()) frame.SavePng(std::string(FACETRY_E2E_SHOTS) + "/" + shotName + ".png");
+        return frame;
+    }
+
+    e2e::Process process;
+    HWND window = nullptr;
+    HWND scene = nullptr;
+    int width = 0, height = 0;
+
+private:
+    static Rgb Brightest(const Frame& frame) {
+        Rgb best;
+        for (int y = 0; y < frame.height; y += 8)
+            for (int x = 0; x < frame.width; x += 8) {
+                const Rgb p = frame.At(x, y);
+                if (p.red + p.green + p.blue > best.red + best.green + best.blue) best = p;
+            }
+        return best;
+    }
+};
+
+::testing::AssertionResult ColorAt(const Frame& frame, int x, int y, Rgb expected) {
+    const Rgb p = frame.At(x, y);
+    if (scene_e2e::Near(p, expected)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << p.red << "," << p.green << ","
+                                         << p.blue << ", expected " << expected.red << "," << expected.green << ","
+                                         << expected.blue;
+}
+
+::testing::AssertionResult BlackAt(const Frame& frame, int x, int y) {
+    const Rgb p = frame.At(x, y);
+    if (scene_e2e::IsBlack(p)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << p.red << "," << p.green << ","
+                                         << p.blue << ", expected black";
+}
+
+// Non-black pixels farther than `radius` from the centre in x or y.
+int LitPixelsOutside(const Frame& frame, int radius) {
+    int count = 0;
+    for (int y = 0; y < frame.height; y += 2)
+        for (int x = 0; x < frame.width; x += 2) {
+            if (std::abs(x - frame.width / 2) <= radius && std::abs(y - frame.height / 2) <= radius) continue;
+            if (!scene_e2e::IsBlack(frame.At(x, y))) ++count;
+        }
+    return count;
+}
+
+TEST(SceneShapes, TheCubeShowsPictureZeroOnAFrontOfFourUnitsAtTwelve) {
+    const ShowFolder show("Cube Show", SolidShow(6, 6));
+    RunningSaver saver(show);
+    ASSERT_TRUE(saver.Started());
+    const Frame frame = saver.FirstFrame("scene-cube");
+    ASSERT_FALSE(frame.Empty()) << "no frame could be read";
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    EXPECT_TRUE(ColorAt(frame, cx, cy, kEntryColors[0]));
+    // The front face lies 10 units from the eye: its edges 2 units off the axis.
+    const int half = static_cast<int>(PixelsFromCentre(2, 10, frame.height));
+    for (int inside : {half - 6}) {
+        EXPECT_TRUE(ColorAt(frame, cx + inside, cy, kEntryColors[0]));
+        EXPECT_TRUE(ColorAt(frame, cx - inside, cy, kEntryColors[0]));
+        EXPECT_TRUE(ColorAt(frame, cx, cy + inside, kEntryColors[0]));
+        EXPECT_TRUE(ColorAt(frame, cx, cy - inside, kEntryColors[0]));
+        EXPECT_TRUE(ColorAt(frame, cx + inside, cy - inside, kEntryColors[0]));
+    }
+    const int outside = half + 6;
+    EXPECT_TRUE(BlackAt(frame, cx + outside, cy));
+    EXPECT_TRUE(BlackAt(frame, cx - outside, cy));
+    EXPECT_TRUE(BlackAt(frame, cx, cy + outside));
+    EXPECT_TRUE(BlackAt(frame, cx, cy - outside));
+    EXPECT_EQ(LitPixelsOutside(frame, half + 4), 0) << "no other face shows";
+}
+
+TEST(SceneShapes, ThePanelShowsPictureZeroOnItsFront) {
+    const ShowFolder show("Panel Show", SolidShow(2, 2));
+    RunningSaver saver(show);
+    ASSERT_TRUE(saver.Started());
+    const Frame frame = saver.FirstFrame("scene-panel");
+    ASSERT_FALSE(frame.Empty());
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    const int half = static_cast<int>(PixelsFromCentre(2, 12, frame.height));
+    EXPECT_TRUE(ColorAt(frame, cx, cy, kEntryColors[0]));
+    EXPECT_TRUE(ColorAt(frame, cx + half - 6, cy + half - 6, kEntryColors[0]));
+    EXPECT_TRUE(BlackAt(frame, cx + half + 6, cy));
+}
+
+TEST(SceneShapes, ThePyramidShowsPictureZeroOnItsFrontSide) {
+    const ShowFolder show("Pyramid Show", SolidShow(5, 5));
+    RunningSaver saver(show);
+    ASSERT_TRUE(saver.Started());
+    const Frame frame = saver.FirstFrame("scene-pyramid");
+    ASSERT_FALSE(frame.Empty());
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    EXPECT_TRUE(ColorAt(frame, cx, cy, kEntryColors[0]));
+    // Low on the front side it is wide, near the apex narrow: a square's
+    // upper corner is black, its lower part the picture.
+    const int upper = static_cast<int>(PixelsFromCentre(1.5, 11.75, frame.height));
+    EXPECT_TRUE(BlackAt(frame, cx + upper, cy - upper));
+    EXPECT_TRUE(BlackAt(frame, cx - upper, cy - upper));
+    const int low = static_cast<int>(PixelsFromCentre(1.0, 10.5, frame.height));
+    EXPECT_TRUE(ColorAt(frame, cx - low, cy + low, kEntryColors[0]));
+    EXPECT_TRUE(ColorAt(frame, cx + low, cy + low, kEntryColors[0]));
+}
+
+TEST(SceneShapes, AFrontWithoutAPictureIsDrawnUntexturedInItsLitColour) {
+    ShowSpec spec = SolidShow(6, 6);
+    spec.pictures[0] = std::nullopt;
+    const ShowFolder show("Blank Front", spec);
+    RunningSaver saver(show);
+    ASSERT_TRUE(saver.Started());
+    const Frame frame = saver.FirstFrame("scene-blank-front");
+    ASSERT_FALSE(frame.Empty());
+    const Rgb centre = frame.At(frame.width / 2, frame.height / 2);
+    // The default material under a light straight in front: a light grey,
+    // not any picture's colour.
+    EXPECT_GT(centre.red, 150);
+    EXPECT_LT(std::abs(centre.red - centre.green), 8);
+    EXPECT_LT(std::abs(centre.red - centre.blue), 8);
+}
+
+TEST(SceneShapes, TheFarthestDistanceDrawsTheCubeSmaller) {
+    ShowSpec spec = SolidShow(6, 6);
+    spec.settings.distanceIndex = 3;
+    const ShowFolder show("Far Cube", spec);
+    RunningSaver saver(show);
+    ASSERT_TRUE(saver.Started());
+    const Frame frame = saver.FirstFrame("scene-cube-far");
+    ASSERT_FALSE(frame.Empty());
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    const int half = static_cast<int>(PixelsFromCentre(2, 30, frame.height));
+    EXPECT_TRUE(ColorAt(frame, cx, cy, kEntryColors[0]));
+    EXPECT_TRUE(ColorAt(frame, cx + half - 4, cy, kEntryColors[0]));
+    EXPECT_TRUE(BlackAt(frame, cx + half + 5, cy)) << "the near cube would still cover this pixel";
+    EXPECT_EQ(LitPixelsOutside(frame, half + 3), 0);
+}
+
+TEST(SceneShapes, TwoExtraCopiesAreDrawnAwayFromTheCentre) {
+    ShowSpec spec = SolidShow(6, 6);
+    spec.settings.extraCopies = 2;
+    const ShowFolder show("Copies Cube", spec);
+    RunningSaver saver(show);
+    ASSERT_TRUE(saver.Started());
+    const Frame frame = saver.FirstFrame("scene-cube-copies");
+    ASSERT_FALSE(frame.Empty());
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    EXPECT_TRUE(ColorAt(frame, cx, cy, kEntryColors[0])) << "the main cube stays in the centre";
+    const int half = static_cast<int>(PixelsFromCentre(2, 10, frame.height));
+    // The second copy circles in the view plane 7 units out: whatever the
+    // orbit's tilt, a good part of it is on screen.
+    EXPECT_GT(LitPixelsOutside(frame, half + 4), 2000);
+}
+
+TEST(SceneGallery, TheTurningPageCoversTheRightHalfWithPictureZero) {
+    const ShowFolder show("Gallery Show", SolidShow(0, 6));
+    RunningSaver saver(show);
+    ASSERT_TRUE(saver.Started());
+    const Frame frame = saver.FirstFrame("scene-gallery");
+    ASSERT_FALSE(frame.Empty());
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    // The projection keeps pixels square: across as many pixels per unit as up.
+    const int pageWidth = static_cast<int>(PixelsFromCentre(4, 8, frame.height));
+    const int pageHalfHeight = static_cast<int>(PixelsFromCentre(2, 8, frame.height));
+    EXPECT_TRUE(ColorAt(frame, cx + 8, cy, kEntryColors[0]));
+    EXPECT_TRUE(ColorAt(frame, cx + pageWidth - 8, cy, kEntryColors[0]));
+    EXPECT_TRUE(ColorAt(frame, cx + pageWidth / 2, cy - pageHalfHeight + 6, kEntryColors[0]));
+    EXPECT_TRUE(BlackAt(frame, cx + pageWidth + 8, cy));
+    EXPECT_TRUE(BlackAt(frame, cx + pageWidth / 2, cy - pageHalfHeight - 8));
+    // Nothing rests on the left before the first page has turned.
+    for (int x = 0; x < cx - 4; x += 4)
+        for (int y = 0; y < frame.height; y += 4) ASSERT_TRUE(BlackAt(frame, x, y));
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The mean colours of a photo's four quarters (top left, top right,
+// bottom left, bottom right), as ImageMagick decodes it.
+std::vector<Rgb> QuarterMeans(const std::string& unixPhoto) {
+    const std::string out = scene_e2e::UnixTempPath("quarters.rgb");
+    std::vector<Rgb> means;
+    if (!scene_e2e::RunUnixShell("convert " + unixPhoto + " -resize 2x2! -depth 8 rgb:" + out)) return means;
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(scene_e2e::WindowsPathOfUnix(out));
+    DeleteFileA(scene_e2e::WindowsPathOfUnix(out).c_str());
+    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) means.push_back(Rgb{bytes[i], bytes[i + 1], bytes[i + 2]});
+    return means;
+}
+
+Rgb MeanOver(const Frame& frame, int left, int top, int right, int bottom) {
+    double sum[3] = {};
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const Rgb p = frame.At(x, y);
+            sum[0] += p.red;
+            sum[1] += p.green;
+            sum[2] += p.blue;
+            ++count;
+        }
+    return Rgb{static_cast<int>(sum[0] / count), static_cast<int>(sum[1] / count), static_cast<int>(sum[2] / count)};
+}
+
+TEST(ScenePhotos, ACubeOfRealPhotosShowsTheFirstOnItsFront) {
+    const std::string folder = "/usr/share/backgrounds/mate/nature/";
+    const char* photos[] = {"Garden.jpg", "Dune.jpg", "Wood.jpg", "Aqua.jpg", "Storm.jpg", "LadyBird.jpg"};
+    ShowSpec spec;
+    spec.settings.faceCount = 6;
+    for (const char* photo : photos) {
+        std::vector<std::uint8_t> bytes = ReadWholeFile(scene_e2e::WindowsPathOfUnix(folder + photo));
+        ASSERT_FALSE(bytes.empty()) << photo << " (mate-backgrounds)";
+        spec.pictures.emplace_back(std::move(bytes));
+    }
+    const ShowFolder show("Photo Cube", spec);
+    RunningSaver saver(show);
+    ASSERT_TRUE(saver.Started());
+    const Frame frame = saver.FirstFrame("scene-photo-cube");
+    ASSERT_FALSE(frame.Empty());
+
+    // The front face is the first photo stretched onto the square: each of
+    // its quarters has the colour of the photo's same quarter (a flip or a
+    // mirror image would swap them), and it is a picture, not a flat colour.
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    const int half = static_cast<int>(PixelsFromCentre(2, 10, frame.height)) - 4;
+    const std::vector<Rgb> photo = QuarterMeans(folder + photos[0]);
+    ASSERT_EQ(photo.size(), 4u);
+    const Rgb face[4] = {MeanOver(frame, cx - half, cy - half, cx, cy), MeanOver(frame, cx, cy - half, cx + half, cy),
+                         MeanOver(frame, cx - half, cy, cx, cy + half), MeanOver(frame, cx, cy, cx + half, cy + half)};
+    for (int q = 0; q < 4; ++q)
+        EXPECT_TRUE(scene_e2e::Near(face[q], photo[static_cast<std::size_t>(q)], 25))
+            << "quarter " << q << ": face " << face[q].red << "," << face[q].green << "," << face[q].blue
+            << " photo " << photo[static_cast<std::size_t>(q)].red << "," << photo[static_cast<std::size_t>(q)].green
+            << "," << photo[static_cast<std::size_t>(q)].blue;
+    double squares = 0, sum = 0;
+    int count = 0;
+    for (int y = cy - half; y <= cy + half; y += 2)
+        for (int x = cx - half; x <= cx + half; x += 2) {
+            const double g = frame.At(x, y).green;
+            sum += g;
+            squares += g * g;
+            ++count;
+        }
+    EXPECT_GT(std::sqrt(squares / count - (sum / count) * (sum / count)), 10.0) << "a photo has detail";
+    EXPECT_EQ(LitPixelsOutside(frame, half + 8), 0);
+}
+
+}  // namespace
