@@ -342,6 +342,12 @@ const DamageCase kDamage[] = {
      },
      "entry 2 at offset", 1},
     {"LastPictureCutShort", [](std::vector<std::uint8_t>& b, long) { b.resize(b.size() - 200); }, "entry 2 at offset", 1},
+    {"OnlyATitlePicture",
+     [](std::vector<std::uint8_t>& b, long) {
+         PutU32(b, 5633, 1);
+         b[5649] = 1;
+     },
+     "only picture is its title", 1},
     {"FileEndsInTheSettings", [](std::vector<std::uint8_t>& b, long) { b.resize(5640); }, "settings block", 1},
 };
 

@@ -173,6 +173,10 @@ ShowReport InspectShow(const std::string& path, const std::string& bitmapPath) {
         problems.push_back("distanceIndex " + std::to_string(s.distanceIndex) + " is outside 0 to 3");
     if (gallery && s.pictureCount < 1)
         problems.push_back("a gallery with pictureCount " + std::to_string(s.pictureCount) + " has no pictures to show");
+    // The title picture is dropped after its turn; a gallery of it alone
+    // would be left with no pictures at all.
+    if (gallery && s.titleFirst && s.pictureCount == 1)
+        problems.push_back("a gallery whose only picture is its title picture has nothing left to show after it");
     if (gallery && s.pictureCount > layout::kMaxGalleryPictures)
         problems.push_back("pictureCount " + std::to_string(s.pictureCount) + " is above " +
                            std::to_string(layout::kMaxGalleryPictures));

@@ -92,7 +92,7 @@ void AddCreateOptions(CLI::App& app, CreateOptions& o) {
         ->check(CLI::Range(1, 100))
         ->capture_default_str();
     app.add_flag("--no-orient", o.noOrient, "keep pictures as stored, ignoring their EXIF orientation");
-    app.add_flag("--no-rgb", o.noRgb, "keep CMYK and YCCK pictures as they are (the saver cannot show them)");
+    app.add_flag("--no-rgb", o.noRgb, "keep CMYK and YCCK pictures as they are (slower for the saver to decode)");
     app.add_flag("--no-shrink", o.noShrink, "keep large pictures at their size");
     app.add_flag("-q,--quiet", o.quiet, "no progress lines");
     app.add_option("pictures", o.pictures,
