@@ -1,0 +1,181 @@
+// Texture images made from packed bitmaps with a real GL context current:
+// edge, orientation, the fourth byte, and the life of the sections.
+
+#include <windows.h>
+
+#include <GL/gl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "saver/picture/PrepareTexture.h"
+#include "saver/scene/GlSurface.h"
+#include "saver/scene/ShapeBuilder.h"
+
+namespace {
+
+// A window with a current GL context for the test's life.
+class GlWindow {
+public:
+    GlWindow() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "FacetryTextureGl";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, wc.hInstance,
+                                 nullptr);
+        dc = GetDC(window);
+        SetScenePixelFormat(dc);
+        context = wglCreateContext(dc);
+        wglMakeCurrent(dc, context);
+    }
+    ~GlWindow() {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(context);
+        ReleaseDC(window, dc);
+        DestroyWindow(window);
+    }
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    HGLRC context = nullptr;
+};
+
+void Put(std::vector<std::uint8_t>& b, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) b.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A 24-bit bitmap file, top half red, bottom half blue (rows bottom-up, BGR).
+std::string WriteHalves(int width, int height) {
+    const int stride = (width * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> b = {'B', 'M'};
+    Put(b, static_cast<std::uint32_t>(54 + stride * height), 4);
+    Put(b, 0, 4);
+    Put(b, 54, 4);
+    Put(b, 40, 4);
+    Put(b, static_cast<std::uint32_t>(width), 4);
+    Put(b, static_cast<std::uint32_t>(height), 4);
+    Put(b, 1, 2);
+    Put(b, 24, 2);
+    for (int i = 0; i < 6; ++i) Put(b, 0, 4);
+    for (int y = 0; y < height; ++y) {  // bottom row first
+        const bool top = y >= height / 2;
+        for (int x = 0; x < width; ++x) {
+            b.push_back(top ? 0 : 255);
+            b.push_back(0);
+            b.push_back(top ? 255 : 0);
+        }
+        for (int pad = stride - width * 3; pad > 0; --pad) b.push_back(0);
+    }
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "facetry-halves-" + std::to_string(width) + "x" +
+                             std::to_string(height) + ".bmp";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                 static_cast<std::streamsize>(b.size()));
+    return path;
+}
+
+PictureSlot LoadedSlot(int width, int height) {
+    const std::string path = WriteHalves(width, height);
+    PictureSlot slot;
+    slot.bitmap = LoadBitmapFile(path.c_str());
+    DeleteFileA(path.c_str());
+    return slot;
+}
+
+const std::uint8_t* Texel(const PictureSlot& slot, int x, int y) {
+    return static_cast<const std::uint8_t*>(slot.texturePixels) + (static_cast<std::size_t>(y) * slot.textureEdge + x) * 4;
+}
+
+struct EdgeCase {
+    int width, height, edge;
+};
+
+class TextureEdges : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(TextureEdges, TheSquareHasThePowerOfTwoEdgeAndTheWholePictureUpright) {
+    GlWindow gl;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_GE(maxSize, 1024);
+    const EdgeCase& c = GetParam();
+    PictureSlot slot = LoadedSlot(c.width, c.height);
+    ASSERT_NE(slot.bitmap, nullptr);
+    EXPECT_EQ(PrepareTexture(gl.window, slot, nullptr), 1);
+    EXPECT_EQ(slot.bitmap, nullptr) << "the packed bitmap is freed";
+    ASSERT_EQ(slot.textureEdge, c.edge);
+    ASSERT_NE(slot.textureSection, nullptr);
+    DIBSECTION section{};
+    ASSERT_EQ(GetObjectA(slot.textureSection, sizeof section, &section), static_cast<int>(sizeof section));
+    EXPECT_EQ(section.dsBmih.biWidth, c.edge);
+    EXPECT_EQ(section.dsBmih.biHeight, c.edge) << "bottom-up";
+    EXPECT_EQ(section.dsBmih.biBitCount, 32);
+    // Row 0 is the picture's bottom (blue), the last row its top (red).
+    const std::uint8_t* bottom = Texel(slot, c.edge / 2, 0);
+    const std::uint8_t* top = Texel(slot, c.edge / 2, c.edge - 1);
+    EXPECT_EQ(bottom[0], 255);
+    EXPECT_EQ(bottom[2], 0);
+    EXPECT_EQ(top[0], 0);
+    EXPECT_EQ(top[2], 255);
+    DeleteObject(slot.textureSection);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, TextureEdges,
+                         testing::Values(EdgeCase{640, 480, 512}, EdgeCase{1024, 768, 512},
+                                         EdgeCase{2000, 1500, 1024}, EdgeCase{800, 100, 256}, EdgeCase{8, 8, 8}));
+
+TEST(PrepareSlotTextures, EveryTexelsFourthByteIs255) {
+    GlWindow gl;
+    PictureSlot slots[kSlotCount];
+    slots[0] = LoadedSlot(40, 24);
+    slots[2] = LoadedSlot(16, 16);
+    ASSERT_NE(slots[0].bitmap, nullptr);
+    PrepareSlotTextures(gl.window, slots, 3, nullptr);
+    for (int k : {0, 2}) {
+        ASSERT_GT(slots[k].textureEdge, 0);
+        for (int y = 0; y < slots[k].textureEdge; ++y)
+            for (int x = 0; x < slots[k].textureEdge; ++x) ASSERT_EQ(Texel(slots[k], x, y)[3], 255) << k;
+        DeleteObject(slots[k].textureSection);
+    }
+    EXPECT_EQ(slots[1].textureEdge, 0) << "an empty slot stays empty";
+    EXPECT_EQ(slots[1].textureSection, nullptr);
+}
+
+TEST(PrepareTexture, ANewPictureReplacesTheOldSectionAndAnEmptySlotKeepsIt) {
+    GlWindow gl;
+    PictureSlot slot = LoadedSlot(32, 32);
+    ASSERT_EQ(PrepareTexture(gl.window, slot, nullptr), 1);
+    const HBITMAP first = slot.textureSection;
+    EXPECT_EQ(PrepareTexture(gl.window, slot, nullptr), 0) << "no bitmap: nothing to do";
+    EXPECT_EQ(slot.textureSection, first);
+    EXPECT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_BITMAP));
+
+    PictureSlot again = LoadedSlot(64, 64);
+    slot.bitmap = again.bitmap;
+    ASSERT_EQ(PrepareTexture(gl.window, slot, nullptr), 1);
+    EXPECT_EQ(slot.textureEdge, 64);
+    EXPECT_NE(slot.textureSection, nullptr);
+    EXPECT_EQ(GetObjectType(first), 0u) << "the old section is deleted";
+    DeleteObject(slot.textureSection);
+}
+
+TEST(PrepareTexture, WithoutAGlContextThereIsNoTextureAndNoFailure) {
+    // No current context: no maximum size to honour, so no image is made,
+    // and the slot counts as empty rather than promising pixels.
+    PictureSlot slot = LoadedSlot(64, 64);
+    wglMakeCurrent(nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(PrepareTexture(window, slot, nullptr), 1);
+    EXPECT_EQ(slot.bitmap, nullptr);
+    EXPECT_EQ(slot.textureEdge, 0);
+    EXPECT_EQ(slot.textureSection, nullptr);
+    EXPECT_EQ(slot.texturePixels, nullptr);
+    DestroyWindow(window);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The scene window created in this process, as the saver window creates it:
+// it takes its show from the show folder of this program's own name, lives
+// through odd settings, and gives back everything it took.
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "saver/scene/SceneWindow.h"
+#include "tests/e2e/scene/SceneCapture.h"
+#include "tools/showmaker/ShowWriter.h"
+
+namespace {
+
+// <common application data>\Orlenbrook\Fotovane\<this program's name>, the
+// first place the show folder lookup tries, holding <name>.dat.
+class ShowInPlace {
+public:
+    explicit ShowInPlace(const ShowSpec& spec) {
+        char module[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, module, MAX_PATH);
+        std::string name = module;
+        name = name.substr(name.rfind('\\') + 1);
+        name = name.substr(0, name.rfind('.'));
+        char common[MAX_PATH] = {};
+        SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common);
+        folders = {std::string(common) + "\\Orlenbrook", std::string(common) + "\\Orlenbrook\\Fotovane",
+                   std::string(common) + "\\Orlenbrook\\Fotovane\\" + name};
+        for (const std::string& folder : folders) CreateDirectoryA(folder.c_str(), nullptr);
+        path = folders.back() + "\\" + name + ".dat";
+        std::string error;
+        EXPECT_TRUE(WriteShowFile(path, spec, error)) << error;
+    }
+    ~ShowInPlace() {
+        DeleteFileA(path.c_str());
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it) RemoveDirectoryA(it->c_str());
+    }
+
+private:
+    std::vector<std::string> folders;
+    std::string path;
+};
+
+ShowSpec SolidShow(int faceCount, int entries, int width = 64, int height = 48) {
+    ShowSpec spec;
+    spec.name = "In Process";
+    spec.settings.faceCount = static_cast<std::int8_t>(faceCount);
+    spec.settings.pictureCount = entries;
+    spec.settings.keepOrder = 1;
+    for (int k = 0; k < entries; ++k)
+        spec.pictures.emplace_back(scene_e2e::SolidJpeg(width, height, {40 * k, 255 - 40 * k, 128}));
+    return spec;
+}
+
+// The saver window's stand-in: a top-level pop-up, so the scene window
+// runs as in full screen.
+class Host {
+public:
+    Host() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        wc.lpszClassName = "FacetrySceneHost";
+        RegisterClassA(&wc);
+        WNDCLASSA scene{};
+        scene.lpfnWndProc = SceneWindowProc;
+        scene.hInstance = wc.hInstance;
+        scene.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        scene.lpszClassName = kSceneClassName;
+        RegisterClassA(&scene);
+        window = CreateWindowExA(0, wc.lpszClassName, "Host", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr,
+                                 nullptr, wc.hInstance, nullptr);
+    }
+    ~Host() { DestroyWindow(window); }
+    HWND CreateScene() const {
+        return CreateWindowExA(0, kSceneClassName, "", WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS |
+                               WS_CLIPCHILDREN, 0, 0, 320, 240, window, nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    HWND window = nullptr;
+};
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+// Committed memory of the process as its own address space shows it.
+std::size_t CommittedBytes() {
+    std::size_t total = 0;
+    MEMORY_BASIC_INFORMATION info;
+    for (const char* at = nullptr; VirtualQuery(at, &info, sizeof info) == sizeof info;) {
+        if (info.State == MEM_COMMIT && (info.Type == MEM_PRIVATE || info.Type == MEM_MAPPED)) total += info.RegionSize;
+        const char* next = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+        if (next <= at) break;
+        at = next;
+    }
+    return total;
+}
+
+TEST(SceneWindow, WithoutItsShowFileTheWindowIsRefused) {
+    Host host;
+    ASSERT_NE(host.window, nullptr);
+    EXPECT_EQ(host.CreateScene(), nullptr);
+}
+
+TEST(SceneWindow, FiftyCreationsGiveBackWhatTheyTook) {
+    // Pictures large enough (1024 × 768, 512-texel textures of 1 MB each)
+    // that one leaked creation shows.
+    const ShowInPlace show(SolidShow(6, 6, 1024, 768));
+    Host host;
+    ASSERT_NE(host.window, nullptr);
+
+    auto cycle = [&host]() {
+        HWND scene = host.CreateScene();
+        EXPECT_NE(scene, nullptr);
+        UpdateWindow(scene);
+        Pump();
+        DestroyWindow(scene);
+        Pump();
+    };
+    // The first creation sets up the GL driver and GDI for good.
+    cycle();
+    cycle();
+    const std::size_t before = CommittedBytes();
+
+    HWND alive = host.CreateScene();
+    ASSERT_NE(alive, nullptr);
+    UpdateWindow(alive);
+    Pump();
+    const std::size_t during = CommittedBytes();
+    DestroyWindow(alive);
+    Pump();
+    // Six texture images of 1 MB: the measure sees what a creation holds.
+    EXPECT_GT(during, before + 5 * 1024 * 1024) << "the probe must see a live scene's textures";
+
+    for (int i = 0; i < 50; ++i) cycle();
+    const std::size_t after = CommittedBytes();
+    EXPECT_LT(after, before + 4 * 1024 * 1024) << "grew by " << (after - before) / 1024 << " KB in 50 creations";
+}
+
+struct OddShow {
+    const char* what;
+    int faceCount;
+    int pictureCount;
+    int entries;
+    int distanceIndex;
+};
+
+class OddSettings : public testing::TestWithParam<OddShow> {};
+
+// Settings the show file format leaves undefined: the window lives, sizes to
+// nothing and paints without failing.
+TEST_P(OddSettings, TheWindowLivesAndPaints) {
+    const OddShow& odd = GetParam();
+    ShowSpec spec = SolidShow(odd.faceCount, odd.entries);
+    spec.settings.pictureCount = odd.pictureCount;
+    spec.settings.distanceIndex = static_cast<std::int8_t>(odd.distanceIndex);
+    const ShowInPlace show(spec);
+    Host host;
+    HWND scene = host.CreateScene();
+    ASSERT_NE(scene, nullptr) << odd.what;
+    UpdateWindow(scene);
+    SendMessageA(scene, WM_SIZE, SIZE_RESTORED, MAKELPARAM(320, 0));
+    InvalidateRect(scene, nullptr, FALSE);
+    UpdateWindow(scene);
+    SendMessageA(scene, WM_SIZE, SIZE_RESTORED, MAKELPARAM(0, 0));
+    InvalidateRect(scene, nullptr, FALSE);
+    UpdateWindow(scene);
+    Pump();
+    EXPECT_TRUE(IsWindow(scene)) << odd.what;
+    EXPECT_TRUE(DestroyWindow(scene));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shows, OddSettings,
+                         testing::Values(OddShow{"faceCount 7", 7, 7, 7, 0}, OddShow{"faceCount -1", -1, 3, 3, 0},
+                                         OddShow{"faceCount 1", 1, 1, 1, 0},
+                                         OddShow{"distanceIndex 9", 6, 6, 6, 9},
+                                         OddShow{"distanceIndex -3", 0, 3, 3, -3},
+                                         OddShow{"gallery of 5000 pictures in a table of 4", 0, 5000, 4, 0},
+                                         OddShow{"gallery of 0 pictures", 0, 0, 2, 0},
+                                         OddShow{"gallery of -7 pictures", 0, -7, 2, 0},
+                                         OddShow{"cube without a table", 6, 6, 0, 0}));
+
+}  // namespace
