@@ -36,6 +36,32 @@ void StopAndClose(MCIDEVICEID& device) {
     device = 0;
 }
 
+// A driver posts a song's end from its own playback thread and may still be
+// returning through its code when the finished song is closed; were that
+// close to unload the driver, the thread would run into freed code (seen
+// under Wine). So the driver that plays a song stays loaded for good.
+void KeepDriverLoaded(MCIDEVICEID device) {
+    char type[64] = {};
+    MCI_SYSINFO_PARMSA info{};
+    info.lpstrReturn = type;
+    info.dwRetSize = sizeof type;
+    if (mciSendCommandA(device, MCI_SYSINFO, MCI_SYSINFO_INSTALLNAME, reinterpret_cast<DWORD_PTR>(&info)) != 0) return;
+    type[sizeof type - 1] = '\0';
+    ScopedRegKey drivers;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion\\MCI32", 0, KEY_READ,
+                      drivers.Receive()) != ERROR_SUCCESS)
+        return;
+    char driver[kPathSize] = {};
+    DWORD size = sizeof driver - 1;
+    DWORD valueType = 0;
+    if (RegQueryValueExA(drivers.Get(), type, nullptr, &valueType, reinterpret_cast<BYTE*>(driver), &size) !=
+            ERROR_SUCCESS ||
+        valueType != REG_SZ)
+        return;
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, driver, &module);
+}
+
 HWND MakeSongList(bool shuffle, HWND owner) {
     jukebox.notifyWindow = owner;
     jukebox.shuffle = shuffle;
@@ -109,6 +135,7 @@ int PlayNextSong(MCIDEVICEID& device) {
             return 0;
     }
     device = open.wDeviceID;
+    KeepDriverLoaded(device);
 
     MCI_PLAY_PARMS play{};
     play.dwCallback = reinterpret_cast<DWORD_PTR>(jukebox.notifyWindow);
