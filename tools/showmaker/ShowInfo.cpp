@@ -9,6 +9,7 @@
 #include "saver/picture/BitmapFile.h"
 #include "saver/picture/ExtractPicture.h"
 #include "saver/scene/TextureEdge.h"
+#include "tools/showmaker/WindowsText.h"
 
 namespace {
 
@@ -83,9 +84,9 @@ std::string JsonText(const std::string& text) {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c < 0x20 || c >= 0x7F) {
-            // Show texts are 8-bit Windows text; each byte becomes its code point.
+            // Show texts are 8-bit Windows text (code page 1252).
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(Windows1252CodePoint(c)));
             out += escaped;
         } else {
             out += static_cast<char>(c);
@@ -214,13 +215,27 @@ ShowReport InspectShow(const std::string& path, const std::string& bitmapPath) {
     return report;
 }
 
+namespace {
+
+// The terminal of a Linux user reads UTF-8; a Windows console reads the
+// same 8-bit text the show holds.
+std::string ForTerminal(const std::string& text) {
+#ifdef _WIN32
+    return text;
+#else
+    return Windows1252ToUtf8(text);
+#endif
+}
+
+}  // namespace
+
 void PrintReport(const ShowReport& r, std::ostream& out) {
     out << "show file:   " << r.path << " (" << r.fileSize << " bytes)\n";
     if (!r.opened) return;
-    out << "banner:      " << (r.banner.empty() ? "(none)" : r.banner) << "\n";
+    out << "banner:      " << (r.banner.empty() ? "(none)" : ForTerminal(r.banner)) << "\n";
     out << "mode:        " << r.mode << "\n";
-    out << "name:        " << r.name << "\n";
-    out << "description: " << r.description << "\n";
+    out << "name:        " << ForTerminal(r.name) << "\n";
+    out << "description: " << ForTerminal(r.description) << "\n";
     out << "settings:\n";
     for (const auto& [name, value] : SettingsOf(r.settings)) {
         char line[64];

@@ -16,6 +16,7 @@
 #include "tools/showmaker/PictureMaker.h"
 #include "tools/showmaker/ShowInfo.h"
 #include "tools/showmaker/ShowWriter.h"
+#include "tools/showmaker/WindowsText.h"
 
 namespace fs = std::filesystem;
 
@@ -159,22 +160,34 @@ bool ComposeSpec(const CreateOptions& o, ShowSpec& spec, std::ostream& out, std:
     spec.banner = o.banner;
     spec.name = o.name;
     spec.description = o.description;
+#ifndef _WIN32
+    // A Windows command line is already 8-bit Windows text; this one is UTF-8.
+    for (auto [option, text] : {std::pair{"--banner", &spec.banner}, std::pair{"--name", &spec.name},
+                                std::pair{"--description", &spec.description}}) {
+        std::string unmapped;
+        if (!Utf8ToWindows1252(*text, *text, unmapped)) {
+            err << "showmaker: " << option << ": " << unmapped
+                << " cannot be shown by the saver, whose texts are Windows-1252\n";
+            return false;
+        }
+    }
+#endif
 
-    if (o.name.empty()) {
+    if (spec.name.empty()) {
         err << "showmaker: --name: the show needs a name\n";
         return false;
     }
-    if (const std::string problem = ShowNameProblem(o.name); !problem.empty()) {
+    if (const std::string problem = ShowNameProblem(spec.name); !problem.empty()) {
         err << "showmaker: --name: " << problem << "\n";
         return false;
     }
-    if (o.banner.size() > layout::kBannerSize) {
-        err << "showmaker: --banner: " << o.banner.size() << " bytes; the banner holds at most " << layout::kBannerSize
+    if (spec.banner.size() > layout::kBannerSize) {
+        err << "showmaker: --banner: " << spec.banner.size() << " bytes; the banner holds at most " << layout::kBannerSize
             << "\n";
         return false;
     }
-    if (o.description.size() > 0xFFFF) {
-        err << "showmaker: --description: " << o.description.size() << " bytes; at most 65535\n";
+    if (spec.description.size() > 0xFFFF) {
+        err << "showmaker: --description: " << spec.description.size() << " bytes; at most 65535\n";
         return false;
     }
     if (s.faceCount == 0) {

@@ -1,0 +1,17 @@
+#pragma once
+// The saver draws its texts as 8-bit Windows text (code page 1252), while a
+// Linux command line arrives as UTF-8: the texts are converted both ways.
+
+#include <string>
+
+// UTF-8 to Windows-1252. A text that is not valid UTF-8 is taken as 8-bit
+// text already and returned unchanged. False, with the first character that
+// has no place in the code page in `unmapped` ("U+4E2D"), when one occurs.
+bool Utf8ToWindows1252(const std::string& text, std::string& converted, std::string& unmapped);
+
+// Windows-1252 to UTF-8; the five unassigned bytes become the C1 controls
+// of the same value, as Windows maps them.
+std::string Windows1252ToUtf8(const std::string& text);
+
+// The Unicode code point of one Windows-1252 byte.
+char32_t Windows1252CodePoint(unsigned char byte);
