@@ -61,6 +61,13 @@ int InkIn(const RECT& area) {
     }));
 }
 
+// The dialog exists before its initialisation ends; a click counts once it shows.
+bool WaitUntilShown(HWND dialog) {
+    for (int i = 0; i < 200 && !IsWindowVisible(dialog); ++i) e2e::Pump(50);
+    e2e::Pump(500);
+    return IsWindowVisible(dialog) != FALSE;
+}
+
 RECT Inset(RECT r, int by) { return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
 
 class Configure : public testing::Test {
@@ -75,7 +82,8 @@ TEST_F(Configure, ShowsTheShowsNameDescriptionAndButtons) {
     ASSERT_TRUE(process.Start(saver.Scr(), "/c"));
     HWND dialog = e2e::WaitForTopLevelWindow(process, kDialogClass, kStartTimeout);
     ASSERT_NE(dialog, nullptr);
-    e2e::Pump(1500);  // let it paint
+    ASSERT_TRUE(WaitUntilShown(dialog));
+    e2e::Pump(1000);  // let it paint
     EXPECT_EQ(e2e::TitleOf(dialog), "Sea & Sky Screen Saver");
 
     const RECT whole = e2e::ScreenRectOf(dialog);
@@ -199,6 +207,7 @@ TEST_P(OkAfterConfiguring, StoresSoundAndStartsTheControlPanelOnlyWithoutOwner) 
                               c.withOwner ? "/c:" + std::to_string(reinterpret_cast<std::uintptr_t>(owner)) : ""));
     HWND dialog = e2e::WaitForTopLevelWindow(watched.Process(), kDialogClass, kStartTimeout);
     ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitUntilShown(dialog));
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), c.withOwner ? owner : nullptr);
     ASSERT_EQ(watched.ProcessesEver(), 1u);
 
