@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/scene/SceneCapture.h"
 #include "tests/e2e/support/E2E.h"
 #include "tests/win/ToneSongs.h"
 
@@ -38,6 +40,37 @@ std::vector<std::string> Photos(std::size_t count) {
     return photos;
 }
 
+// The mean colour of the pixels that are not black: the front face alone
+// while the cube stands still.
+scene_e2e::Rgb MeanOfLitPixels(const scene_e2e::Frame& frame, int& lit) {
+    long long sum[3] = {0, 0, 0};
+    lit = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const scene_e2e::Rgb p = frame.At(x, y);
+            if (p.red + p.green + p.blue < 30) continue;
+            ++lit;
+            sum[0] += p.red;
+            sum[1] += p.green;
+            sum[2] += p.blue;
+        }
+    if (lit == 0) return {};
+    return {static_cast<int>(sum[0] / lit), static_cast<int>(sum[1] / lit), static_cast<int>(sum[2] / lit)};
+}
+
+// A photo's mean colour, as ImageMagick averages it.
+bool MeanOfPhoto(const std::string& unixPhoto, scene_e2e::Rgb& mean) {
+    const std::string out = "/tmp/facetry-showmaker-mean-" + std::to_string(GetCurrentProcessId()) + ".rgb";
+    if (!scene_e2e::RunUnixShell("convert " + unixPhoto + " -resize 1x1! -depth 8 rgb:" + out)) return false;
+    unsigned char rgb[3] = {};
+    FILE* file = std::fopen(e2e::WindowsPathOf(out).c_str(), "rb");
+    const bool read = file && std::fread(rgb, 1, 3, file) == 3;
+    if (file) std::fclose(file);
+    DeleteFileA(e2e::WindowsPathOf(out).c_str());
+    mean = {rgb[0], rgb[1], rgb[2]};
+    return read;
+}
+
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 long long SizeOf(const std::string& path) {
@@ -62,11 +95,12 @@ protected:
     void SetUp() override {
         const std::vector<std::string> photos = Photos(6);
         ASSERT_EQ(photos.size(), 6u) << "mate-backgrounds photos";
+        firstPhoto = photos[0].substr(photos[0].rfind('\\') + 1);
         ASSERT_TRUE(e2e::WriteFileBytes(work / "tone a.wav", tones::ToneSong('a', 0.4)));
         ASSERT_TRUE(e2e::WriteFileBytes(work / "tone b.wav", tones::ToneSong('b', 0.4)));
         dir = work / kName;
         std::string arguments = "build " + Quoted(dir) + " --name " + Quoted(kName) +
-                                " --mode cube --distance 1 --banner " + Quoted("Nature photos made with showmaker") +
+                                " --mode cube --distance 1 --spin-x 0 --spin-y 0 --banner " + Quoted("Nature photos made with showmaker") +
                                 " --song " + Quoted(work / "tone a.wav") + " --song " + Quoted(work / "tone b.wav");
         for (const std::string& photo : photos) {
             arguments += ' ';
@@ -94,6 +128,7 @@ protected:
 
     e2e::ScratchFolder work{"showmaker build"};
     std::string dir, scr, dat;
+    std::string firstPhoto;  // the front face's
     e2e::Process saver;
     HWND window = nullptr;
     HWND scene = nullptr;
@@ -120,6 +155,28 @@ TEST_F(BuiltShow, HoldsTheSaverItsShowAndTheSongsAndStartsWithItsBanner) {
     EXPECT_TRUE(text) << "the banner scrolls in the band";
     e2e::CaptureScreen(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)})
         .Save(std::string(FACETRY_E2E_SHOTS) + "/showmaker-built-screen.bmp");
+    Close();
+}
+
+TEST_F(BuiltShow, ItsSaverShowsTheFirstPhotoOnTheFrontFace) {
+    ASSERT_TRUE(Start());
+    const RECT client = e2e::ClientRectOf(scene);
+    scene_e2e::Frame frame;
+    int lit = 0;
+    for (int i = 0; i < 40 && lit == 0; ++i) {
+        e2e::Pump(250);
+        frame = scene_e2e::CaptureGlWindow(client.right, client.bottom);
+        MeanOfLitPixels(frame, lit);
+    }
+    ASSERT_FALSE(frame.Empty()) << "no frame could be read";
+    frame.SavePng(std::string(FACETRY_E2E_SHOTS) + "/showmaker-built-show.png");
+    const scene_e2e::Rgb face = MeanOfLitPixels(frame, lit);
+    EXPECT_GT(lit, frame.width * frame.height / 100) << "the front face is drawn";
+    scene_e2e::Rgb photo;
+    ASSERT_TRUE(MeanOfPhoto("/usr/share/backgrounds/mate/nature/" + firstPhoto, photo));
+    EXPECT_TRUE(scene_e2e::Near(face, photo, 30))
+        << firstPhoto << " averages " << photo.red << "," << photo.green << "," << photo.blue << "; the face "
+        << face.red << "," << face.green << "," << face.blue;
     Close();
 }
 
