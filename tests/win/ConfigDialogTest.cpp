@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
+#include <winver.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -434,6 +435,48 @@ std::string ThisProgram() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     return path;
+}
+
+// The icon group as the display settings list it: one 32 x 32 image of 16
+// colours; the version and the title format as the saver carries them.
+#pragma pack(push, 2)
+struct IconGroupEntry {
+    BYTE width, height, colourCount, reserved;
+    WORD planes, bitCount;
+    DWORD bytes;
+    WORD id;
+};
+struct IconGroup {
+    WORD reserved, type, count;
+    IconGroupEntry entries[1];
+};
+#pragma pack(pop)
+
+TEST(Resources, IconVersionAndTitleFormat) {
+    HRSRC group = FindResourceA(nullptr, "SSAVERICON", MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+    ASSERT_NE(group, nullptr);
+    const auto* icons = static_cast<const IconGroup*>(LockResource(LoadResource(nullptr, group)));
+    ASSERT_NE(icons, nullptr);
+    ASSERT_EQ(icons->count, 1);
+    EXPECT_EQ(icons->entries[0].width, 32);
+    EXPECT_EQ(icons->entries[0].height, 32);
+    EXPECT_EQ(icons->entries[0].bitCount, 4);
+    EXPECT_NE(LoadIconA(GetModuleHandleA(nullptr), "SSAVERICON"), nullptr);
+
+    const std::string self = ThisProgram();
+    DWORD ignored = 0;
+    std::vector<char> version(GetFileVersionInfoSizeA(self.c_str(), &ignored));
+    ASSERT_FALSE(version.empty());
+    ASSERT_TRUE(GetFileVersionInfoA(self.c_str(), 0, static_cast<DWORD>(version.size()), version.data()));
+    char* fileVersion = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(version.data(), "\\StringFileInfo\\040904E4\\FileVersion",
+                               reinterpret_cast<void**>(&fileVersion), &length));
+    EXPECT_STREQ(fileVersion, "7.20");
+
+    char format[64] = {};
+    EXPECT_GT(LoadStringA(GetModuleHandleA(nullptr), IDS_TITLE_FORMAT, format, sizeof format), 0);
+    EXPECT_STREQ(format, "%s Screen Saver");
 }
 
 std::string ReadText(const std::string& path) {
