@@ -48,6 +48,13 @@ for i in 1 2 3; do
   sleep 3
   shot="$demo/screen-$i.png"
   import -window root "$shot"
+  # Wine renders the scene window's OpenGL frame into an offscreen X window
+  # (parked at -1, -1) and does not copy it to the screen here: lay it over
+  # the screenshot where the scene window lies.
+  scene=$(xwininfo -root -tree | awk '/\+0\+0 +\+-1\+-1/ {print $1; exit}')
+  if [ -n "$scene" ]; then
+    xwd -silent -id "$scene" | convert "$shot" xwd:- -geometry +1+1 -composite "$shot"
+  fi
   shots+=("$shot")
 done
 kill $saver 2>/dev/null || true
