@@ -117,7 +117,15 @@ TEST_F(Configure, ShowsTheShowsNameDescriptionAndButtons) {
     const RECT client = e2e::ClientRectOf(dialog);
     POINT origin{0, 0};
     ClientToScreen(dialog, &origin);
-    EXPECT_GT(InkIn(RECT{origin.x, origin.y, origin.x + client.right, origin.y + 14}), 100);
+    const RECT noteBand{origin.x, origin.y, origin.x + client.right, origin.y + 14};
+    EXPECT_GT(InkIn(noteBand), 100);
+    // Every paint restores the note afresh from the same stored copy.
+    const e2e::Capture firstPaint = e2e::CaptureScreen(noteBand);
+    for (int paint = 0; paint < 2; ++paint) {
+        InvalidateRect(dialog, nullptr, TRUE);
+        e2e::Pump(700);
+    }
+    EXPECT_EQ(e2e::CaptureScreen(noteBand).pixels, firstPaint.pixels) << "the same note after two more paints";
 
     PostMessageA(GetDlgItem(dialog, 2), BM_CLICK, 0, 0);
     ASSERT_TRUE(process.WaitForExit(10000));
