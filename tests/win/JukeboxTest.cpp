@@ -129,6 +129,28 @@ TEST_F(JukeboxTest, SortedSongsPlayInListOrderAndAgainFromTheStart) {
     EXPECT_EQ(CurrentSongList(), nullptr);
 }
 
+// With mixed names the first match of the folder search decides for all.
+// The list is a, b, c either way, and seed 1 shuffles it to c, b, a. The
+// search returns the songs in the folder's own order (here, as created).
+class MixedNamesTest : public JukeboxTest, public ::testing::WithParamInterface<std::vector<const char*>> {};
+
+TEST_P(MixedNamesTest, TheFirstMatchDecidesBetweenSortedAndShuffled) {
+    for (const char* name : GetParam()) AddSong(name, name[3] == '_' ? name[4] : name[3]);
+    WIN32_FIND_DATAA first;
+    const HANDLE search = FindFirstFileA((folder / "juk?????.*").c_str(), &first);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    const bool shuffled = first.cFileName[3] == '_';
+
+    ASSERT_TRUE(Start());
+    PlayUntilEnded(3, 10000);
+    EXPECT_EQ(tones::HeardSongs().substr(0, 3), shuffled ? "cba" : "abc") << "first match " << first.cFileName;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, MixedNamesTest,
+                         ::testing::Values(std::vector<const char*>{"jukc0001.wav", "juk_a001.wav", "jukb0001.wav"},
+                                           std::vector<const char*>{"juk_a001.wav", "jukc0001.wav", "jukb0001.wav"}));
+
 // Shuffled songs: every pass plays each song once, and from the second pass
 // on none begins with the song that ended the pass before. One song repeats,
 // two alternate.
@@ -254,11 +276,11 @@ TEST_F(JukeboxTest, StopEndsTheSongAtOnce) {
     // Whatever notification follows the stop leads to nothing more.
     const std::vector<std::string> files = tones::CapturedStreams();
     ASSERT_EQ(files.size(), 1u);
-    const double heardSeconds = tones::Listen(files[0]).seconds;
+    const double heardSeconds = tones::HeardSeconds(files[0]);
     e2e::Pump(1500);
     EXPECT_EQ(successfulEnds, 0);
     EXPECT_EQ(tones::CapturedStreams().size(), 1u);
-    EXPECT_EQ(tones::Listen(files[0]).seconds, heardSeconds);
+    EXPECT_EQ(tones::HeardSeconds(files[0]), heardSeconds);
     EXPECT_LT(heardSeconds, 20.0);
     EXPECT_EQ(tones::HeardSongs(), "a");
 }

@@ -32,15 +32,16 @@ std::uint32_t Le(const std::vector<std::uint8_t>& bytes, std::size_t at, int siz
     return value;
 }
 
-std::string SoundFolder() { return e2e::WindowsPathOf(FACETRY_JUKEBOX_SOUND) + "\\"; }
-
-}  // namespace
-
 double HzOf(char letter) {
     for (const Tone& tone : kTones)
         if (tone.letter == letter) return tone.hz;
     return 0;
 }
+
+std::string SoundFolder() { return e2e::WindowsPathOf(FACETRY_JUKEBOX_SOUND) + "\\"; }
+
+}  // namespace
+
 
 std::vector<std::uint8_t> ToneSong(char letter, double seconds) {
     const double hz = HzOf(letter);
@@ -83,10 +84,18 @@ void ClearCapturedStreams() {
     for (const std::string& name : CapturedStreams()) DeleteFileA(name.c_str());
 }
 
-Heard Listen(const std::string& path) {
-    Heard heard;
+namespace {
+
+// The first channel of a captured 16-bit PCM stream.
+struct Stream {
+    std::uint32_t rate = 0;
+    std::vector<std::int16_t> samples;
+};
+
+Stream ReadStream(const std::string& path) {
+    Stream stream;
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return heard;
+    if (!file) return stream;
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[65536];
     for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
@@ -105,34 +114,59 @@ Heard Listen(const std::string& path) {
         } else if (id == "data") {
             // A stream still open may not have its length written yet.
             size = std::min(size == 0 ? bytes.size() : size, bytes.size() - at);
-            if (bits != 16 || channels == 0 || rate == 0) return heard;
+            if (bits != 16 || channels == 0 || rate == 0) return stream;
             const std::size_t frameBytes = 2 * channels;
-            const std::size_t frames = size / frameBytes;
-            // The tone from the rate of upward zero crossings.
-            int crossings = 0;
-            std::int16_t previous = 0;
-            for (std::size_t f = 0; f < frames; ++f) {
-                const auto sample = static_cast<std::int16_t>(Le(bytes, at + f * frameBytes, 2));
-                if (previous < 0 && sample >= 0) ++crossings;
-                previous = sample;
-            }
-            heard.seconds = static_cast<double>(frames) / rate;
-            if (heard.seconds > 0) heard.hz = crossings / heard.seconds;
-            return heard;
+            stream.rate = rate;
+            for (std::size_t f = 0; f < size / frameBytes; ++f)
+                stream.samples.push_back(static_cast<std::int16_t>(Le(bytes, at + f * frameBytes, 2)));
+            return stream;
         }
         if (size > bytes.size() - at) break;
         at += size + (size & 1);
     }
-    return heard;
+    return stream;
+}
+
+// The stream's energy at one frequency (Goertzel): gaps and clicks that a
+// device may add leave the strongest of the test tones the strongest.
+double EnergyAt(const Stream& stream, double hz) {
+    const double coefficient = 2 * std::cos(2 * 3.14159265358979 * hz / stream.rate);
+    double s1 = 0, s2 = 0;
+    for (std::int16_t sample : stream.samples) {
+        const double s0 = sample + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
+}  // namespace
+
+double HeardSeconds(const std::string& path) {
+    const Stream stream = ReadStream(path);
+    return stream.rate == 0 ? 0 : static_cast<double>(stream.samples.size()) / stream.rate;
 }
 
 std::string HeardSongs() {
     std::string letters;
     for (const std::string& path : CapturedStreams()) {
-        const Heard heard = Listen(path);
+        const Stream stream = ReadStream(path);
+        // A tone counts when it carries far more energy than any other.
         char letter = '?';
-        for (const Tone& tone : kTones)
-            if (std::fabs(heard.hz - tone.hz) < tone.hz * 0.05) letter = tone.letter;
+        double best = 0, second = 0;
+        if (stream.rate != 0 && stream.samples.size() >= stream.rate / 20) {
+            for (const Tone& tone : kTones) {
+                const double energy = EnergyAt(stream, tone.hz);
+                if (energy > best) {
+                    second = best;
+                    best = energy;
+                    letter = tone.letter;
+                } else if (energy > second) {
+                    second = energy;
+                }
+            }
+            if (best < 10 * second) letter = '?';
+        }
         letters += letter;
     }
     return letters;

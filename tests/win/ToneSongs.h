@@ -12,22 +12,15 @@
 
 namespace tones {
 
-// The tones the tests use, by letter.
-double HzOf(char letter);
-
-// A mono 16-bit WAV song of one sine tone.
+// A mono 16-bit WAV song of one sine tone: 'a' 400 Hz, 'b' 800 Hz, 'c' 1600 Hz.
 std::vector<std::uint8_t> ToneSong(char letter, double seconds);
 
 // The captured streams in the order they were opened.
 std::vector<std::string> CapturedStreams();
 void ClearCapturedStreams();
 
-struct Heard {
-    double seconds = 0;
-    double hz = 0;
-};
-// The length and tone of one captured stream (16-bit PCM, first channel).
-Heard Listen(const std::string& path);
+// How long a captured stream plays.
+double HeardSeconds(const std::string& path);
 
 // The songs heard so far as tone letters, '?' for any other sound.
 std::string HeardSongs();
