@@ -16,7 +16,9 @@ inline constexpr long kNameLengthOffset = 5650;
 inline constexpr long kNameOffset = 5652;
 inline constexpr std::size_t kPictureEntrySize = 8;
 inline constexpr int kMaxGalleryPictures = 1024;
-// Show names must fit the settings-key path (255) and the dialog title (260).
+// The longest show name that the dialog title "%s Screen Saver" holds in
+// 260 characters. The settings-key path (255 characters with its 39-character
+// prefix) bounds the name further, to 216.
 inline constexpr std::size_t kMaxShowNameLength = 246;
 }  // namespace layout
 
