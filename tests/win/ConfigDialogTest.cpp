@@ -636,10 +636,13 @@ int RecordOpen(const char* file, const char* address) {
     startup.cb = sizeof startup;
     GetStartupInfoA(&startup);
     const int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : -1;
-    std::FILE* out = std::fopen(file, "wb");
+    // Written aside and renamed, so the test never reads a half-written record.
+    const std::string partial = std::string(file) + ".partial";
+    std::FILE* out = std::fopen(partial.c_str(), "wb");
     if (!out) return 1;
     std::fprintf(out, "%s\nshow %d", address, show);
-    return std::fclose(out) == 0 ? 0 : 1;
+    if (std::fclose(out) != 0) return 1;
+    return MoveFileA(partial.c_str(), file) ? 0 : 1;
 }
 
 }  // namespace
