@@ -129,6 +129,16 @@ TEST_F(JukeboxTest, SortedSongsPlayInListOrderAndAgainFromTheStart) {
     EXPECT_EQ(CurrentSongList(), nullptr);
 }
 
+// A song whose type the platform cannot tell from its name opens on the
+// "MPEGVideo" device instead, and the next song follows it.
+TEST_F(JukeboxTest, ASongOfUnknownTypePlaysOnTheMpegVideoDevice) {
+    AddSong("juka0001.tone", 'a');
+    AddSong("jukb0001.wav", 'b');
+    ASSERT_TRUE(Start());
+    PlayUntilEnded(2, 15000);
+    EXPECT_EQ(tones::HeardSongs().substr(0, 2), "ab");
+}
+
 // With mixed names the first match of the folder search decides for all.
 // The list is a, b, c either way, and seed 1 shuffles it to c, b, a. The
 // search returns the songs in the folder's own order (here, as created).

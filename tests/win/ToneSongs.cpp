@@ -86,7 +86,7 @@ void ClearCapturedStreams() {
 
 namespace {
 
-// The first channel of a captured 16-bit PCM stream.
+// The first channel of a captured PCM stream, as 16-bit samples.
 struct Stream {
     std::uint32_t rate = 0;
     std::vector<std::int16_t> samples;
@@ -114,11 +114,15 @@ Stream ReadStream(const std::string& path) {
         } else if (id == "data") {
             // A stream still open may not have its length written yet.
             size = std::min(size == 0 ? bytes.size() : size, bytes.size() - at);
-            if (bits != 16 || channels == 0 || rate == 0) return stream;
-            const std::size_t frameBytes = 2 * channels;
+            // 16-bit from the wave driver; 32-bit from the media framework.
+            if ((bits != 16 && bits != 32) || channels == 0 || rate == 0) return stream;
+            const std::size_t sampleBytes = bits / 8;
+            const std::size_t frameBytes = sampleBytes * channels;
             stream.rate = rate;
-            for (std::size_t f = 0; f < size / frameBytes; ++f)
-                stream.samples.push_back(static_cast<std::int16_t>(Le(bytes, at + f * frameBytes, 2)));
+            for (std::size_t f = 0; f < size / frameBytes; ++f) {
+                const std::size_t high = at + f * frameBytes + sampleBytes - 2;
+                stream.samples.push_back(static_cast<std::int16_t>(Le(bytes, high, 2)));
+            }
             return stream;
         }
         if (size > bytes.size() - at) break;
