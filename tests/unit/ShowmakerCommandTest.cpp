@@ -432,6 +432,19 @@ TEST_F(Build, MakesTheSaverFolderWithSongsInOrder) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5);
 }
 
+TEST_F(Build, BuildingAgainReplacesTheSaverAndItsShow) {
+    const std::string dir = scratch / "again";
+    ASSERT_EQ(Showmaker({"build", dir, "--name", "Again", "--mode", "panel", "-q", pictures[0], "none"}, saver).status, 0);
+    fixtures::WriteBytes(saver, {'M', 'Z', 9, 9});
+    const Result run = Showmaker({"build", dir, "--name", "Again", "--mode", "panel", "-q", pictures[2], pictures[1]}, saver);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fixtures::ReadBytes(dir + "/Again.scr"), fixtures::ReadBytes(saver));
+    const ShowReport report = InspectShow(dir + "/Again.dat", scratch / "again.bmp");
+    ASSERT_EQ(report.pictures.size(), 2u);
+    EXPECT_EQ(report.pictures[0].facts.width, kWidths[2]);
+    EXPECT_FALSE(report.pictures[1].empty);
+}
+
 TEST_F(Build, ShuffledSongsHaveAnUnderscoreAsFourthCharacter) {
     const std::string dir = scratch / "shuffled";
     const Result run = Showmaker(Args(dir, true), saver);

@@ -285,6 +285,8 @@ bool CopyFile(const std::string& from, const std::string& to, std::string& error
     const std::string temporary = to + ".part";
     std::error_code ec;
     fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
+    // A rename onto an existing file fails on some Windows runtimes.
+    if (!ec) fs::remove(to, ec);
     if (!ec) fs::rename(temporary, to, ec);
     if (ec) {
         fs::remove(temporary, ec);
