@@ -26,14 +26,14 @@ class SaverFolder {
 public:
     explicit SaverFolder(const std::string& name) : folder(name), scr(folder / (name + ".scr")) {
         EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_SCR), scr));
-        ShowSpec spec;
-        spec.name = kShowName;
-        spec.description = kDescription;
-        spec.settings.faceCount = 2;
-        spec.pictures = {std::nullopt, std::nullopt};
+        ShowSpec show;
+        show.name = kShowName;
+        show.description = kDescription;
+        show.settings.faceCount = 2;
+        show.pictures = {std::nullopt, std::nullopt};
         std::vector<std::uint8_t> bytes;
         std::string error;
-        EXPECT_TRUE(ComposeShow(spec, bytes, error)) << error;
+        EXPECT_TRUE(ComposeShow(show, bytes, error)) << error;
         EXPECT_TRUE(e2e::WriteFileBytes(folder / (name + ".dat"), bytes));
         EXPECT_TRUE(e2e::WriteFileBytes(folder / "juk00001.wav", {'R', 'I', 'F', 'F'}));
     }

@@ -127,14 +127,14 @@ protected:
     }
 
     void WriteShow(const std::string& name, const std::string& description) {
-        ShowSpec spec;
-        spec.name = name;
-        spec.description = description;
-        spec.settings.faceCount = 2;
-        spec.pictures = {std::nullopt, std::nullopt};
+        ShowSpec show;
+        show.name = name;
+        show.description = description;
+        show.settings.faceCount = 2;
+        show.pictures = {std::nullopt, std::nullopt};
         std::vector<std::uint8_t> bytes;
         std::string error;
-        ASSERT_TRUE(ComposeShow(spec, bytes, error)) << error;
+        ASSERT_TRUE(ComposeShow(show, bytes, error)) << error;
         ASSERT_TRUE(e2e::WriteFileBytes(folder + "\\" + SaverNameOfThisProgram() + ".dat", bytes));
     }
 
