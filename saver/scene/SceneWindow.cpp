@@ -12,7 +12,9 @@
 #include "saver/picture/PrepareTexture.h"
 #include "saver/scene/FrameDrawing.h"
 #include "saver/scene/GlSurface.h"
+#include "saver/scene/Motion.h"
 #include "saver/scene/ShapeBuilder.h"
+#include "saver/show/GalleryRefill.h"
 #include "saver/show/PictureSequencing.h"
 #include "saver/show/ShowFile.h"
 #include "saver/show/ShowFolder.h"
@@ -44,8 +46,9 @@ SceneState g_scene;
 void StartJukeboxHook(const char* /*showName*/) {}
 void StopJukeboxHook() {}
 
-// Left empty until motion exists: the first frame stays on screen.
-void StartMotionTimerHook(HWND /*hwnd*/) {}
+void StartMotionTimer(HWND hwnd) {
+    g_scene.motionTimerResult = SetTimer(hwnd, kMotionTimer, MotionPeriod(g_scene.settings.slowMotion != 0), nullptr);
+}
 
 // Selects the scene palette into a context and gives the old one back.
 class ScopedPalette {
@@ -151,7 +154,7 @@ LRESULT OnCreate(HWND hwnd) {
     InitialiseScene();
     if (!ReadShow(hwnd)) return -1;
     CreateSurface(hwnd);
-    StartMotionTimerHook(hwnd);
+    StartMotionTimer(hwnd);
     return 0;
 }
 
@@ -208,8 +211,87 @@ LRESULT RealizeScenePalette(HWND hwnd) {
     return static_cast<LRESULT>(changed);
 }
 
-LRESULT OnDestroy() {
+// Frees a slot's packed bitmap and texture image and clears all its fields.
+void EmptySlot(PictureSlot& slot) {
+    if (slot.bitmap) FreeBitmap(slot.bitmap);
+    if (slot.textureSection) DeleteObject(slot.textureSection);
+    slot = PictureSlot{};
+}
+
+// Each step gets its own device context with the context current on it,
+// as every list build and the texture state are handed to the driver.
+void ApplyFixedTextureStateOn(HWND hwnd) {
+    ScopedGetDC dc(hwnd);
+    ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+    ApplyFixedTextureState();
+}
+
+void ShapeTick() {
+    g_scene.xAngle = StepShapeAngle(g_scene.xAngle, g_scene.settings.spinXStep);
+    g_scene.yAngle = StepShapeAngle(g_scene.yAngle, g_scene.settings.spinYStep);
+    g_scene.zAngle = StepShapeAngle(g_scene.zAngle, g_scene.settings.spinZStep);
+    g_scene.orbitAngle = StepShapeAngle(g_scene.orbitAngle, g_scene.settings.orbitStep);
+}
+
+void LandPage(HWND hwnd) {
+    KillTimer(hwnd, kMotionTimer);
+    // The first page of the show lands on the resting pages of creation.
+    if (g_scene.galleryPosition != 0) {
+        {
+            ScopedGetDC dc(hwnd);
+            ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+            BuildLandedRestingPages(g_scene.slots);
+        }
+        ApplyFixedTextureStateOn(hwnd);
+    }
+    SetTimer(hwnd, kRestTimer, RestPeriod(g_scene.settings.pageDelay), nullptr);
+    g_scene.motionTimerResult = 0;
+}
+
+void TurnPage(HWND hwnd) {
+    const PageTick tick = StepPageAngle(g_scene.yAngle, g_scene.settings.pageStep);
+    g_scene.yAngle = tick.yAngle;
+    if (tick.landed) LandPage(hwnd);
+}
+
+// The pictures in view stay where they are: the landed page's back becomes
+// the left page and the right page becomes the new turning page's front.
+void Refill(HWND hwnd) {
+    KillTimer(hwnd, kRestTimer);
+    g_scene.yAngle = PageAngleAfterRest(g_scene.settings.pageStep);
+    if (g_scene.settings.titleFirst != 0 && g_scene.galleryPosition == 0)
+        DropTitlePicture(g_scene.order, g_scene.pictureCount, g_scene.galleryPosition);
+    for (PictureSlot& slot : g_scene.slots) EmptySlot(slot);
+    // A gallery with no picture left plans no load: all pages go untextured.
+    const CreationLoads loads = PlanRefillSlots(g_scene.order, g_scene.pictureCount, g_scene.galleryPosition);
+    for (int k = 0; k < kSlotCount; ++k)
+        if (loads[static_cast<std::size_t>(k)].load)
+            LoadSlotPicture(g_scene.slots[k], loads[static_cast<std::size_t>(k)].pictureOffset);
+    {
+        ScopedGetDC dc(hwnd);
+        ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+        PrepareSlotTextures(hwnd, g_scene.slots, kSlotCount, g_scene.scenePalette);
+        BuildGalleryListsAfterRefill(g_scene.slots);
+        g_scene.galleryPosition += 2;
+    }
+    ApplyFixedTextureStateOn(hwnd);
+    StartMotionTimer(hwnd);
+}
+
+LRESULT OnTimer(HWND hwnd, WPARAM id) {
+    if (g_scene.mode != ShowMode::Gallery)
+        ShapeTick();
+    else if (id != kRestTimer)
+        TurnPage(hwnd);
+    else
+        Refill(hwnd);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+}
+
+LRESULT OnDestroy(HWND hwnd) {
     StopJukeboxHook();
+    KillTimer(hwnd, g_scene.motionTimerResult != 0 ? kMotionTimer : kRestTimer);
     wglMakeCurrent(nullptr, nullptr);
     if (g_scene.renderingContext) wglDeleteContext(g_scene.renderingContext);
     if (g_scene.scenePalette) DeleteObject(g_scene.scenePalette);
@@ -243,8 +325,10 @@ LRESULT CALLBACK SceneWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_PALETTECHANGED:
         if (reinterpret_cast<HWND>(wParam) == hwnd) break;
         return RealizeScenePalette(hwnd);
+    case WM_TIMER:
+        return OnTimer(hwnd, wParam);
     case WM_DESTROY:
-        return OnDestroy();
+        return OnDestroy(hwnd);
     default:
         break;
     }

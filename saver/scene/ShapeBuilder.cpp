@@ -53,3 +53,15 @@ void BuildShapeLists(ShowMode mode, const PictureSlot (&slots)[kSlotCount], int 
     }
     BuildList(kShapeList, ShapeFaces(mode), slots);
 }
+
+void BuildGalleryListsAfterRefill(const PictureSlot (&slots)[kSlotCount]) {
+    const GalleryLists lists = GalleryRefillLists();
+    BuildList(kShapeList, lists.turningPage, slots);
+    BuildList(kRestingPagesList, lists.restingPages, slots);
+}
+
+void BuildLandedRestingPages(const PictureSlot (&slots)[kSlotCount]) {
+    glEnable(GL_TEXTURE_2D);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    BuildList(kRestingPagesList, GalleryLandedRestingPages(), slots);
+}

@@ -19,3 +19,9 @@ void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slot
 
 // Lists 1 (and 2 in a gallery) from the slots as creation leaves them.
 void BuildShapeLists(ShowMode mode, const PictureSlot (&slots)[kSlotCount], int pictureCount);
+
+// Lists 1 and 2 from slots 1 to 4 as a gallery refill leaves them.
+void BuildGalleryListsAfterRefill(const PictureSlot (&slots)[kSlotCount]);
+
+// List 2 with the right resting page only, when a later page has landed.
+void BuildLandedRestingPages(const PictureSlot (&slots)[kSlotCount]);

@@ -68,6 +68,10 @@ Face PageFront(int slot, bool always) {
 
 Face PageBack(int slot) { return Quad(slot, false, {0, 0, -1}, {0, -2, 0}, {0, 2, 0}, {4, 2, 0}, {4, -2, 0}); }
 
+Face LeftRestingPage(int slot) {
+    return Quad(slot, false, {0, 0, 1}, {0, -2, 0}, {0, 2, 0}, {-4, 2, 0}, {-4, -2, 0});
+}
+
 int GallerySlot(int k, int pictureCount) { return pictureCount >= 1 ? k % pictureCount : k; }
 
 }  // namespace
@@ -91,5 +95,14 @@ GalleryLists GalleryCreationLists(int pictureCount) {
     lists.restingPages = {PageFront(GallerySlot(2, pictureCount), true)};
     return lists;
 }
+
+GalleryLists GalleryRefillLists() {
+    GalleryLists lists;
+    lists.turningPage = {PageFront(2, true), PageBack(3)};
+    lists.restingPages = {PageFront(4, true), LeftRestingPage(1)};
+    return lists;
+}
+
+std::vector<Face> GalleryLandedRestingPages() { return {PageFront(4, true)}; }
 
 bool SpecifiesImage(const Face& face, int slotTextureEdge) { return face.always || slotTextureEdge != 0; }

@@ -39,6 +39,14 @@ struct GalleryLists {
 };
 GalleryLists GalleryCreationLists(int pictureCount);
 
+// After a refill: list 1 front from slot 2, back from slot 3; list 2 the
+// right resting page from slot 4, then the left resting page from slot 1.
+GalleryLists GalleryRefillLists();
+
+// List 2 once a later page has landed: the landed page covers the left, so
+// only the right resting page (slot 4) is drawn under it.
+std::vector<Face> GalleryLandedRestingPages();
+
 // The first face of a list always specifies its slot's image (an empty one
 // leaves it untextured); a later face only when its slot has an image, or it
 // shows the image specified before it.

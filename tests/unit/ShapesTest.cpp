@@ -128,6 +128,39 @@ TEST(GalleryPages, ThePageCoversTheRightHalfAndItsBackReadsUprightAfterAHalfTurn
     EXPECT_DOUBLE_EQ(back.normal.z, -1);
 }
 
+TEST(GalleryPages, AfterARefillTheLeftPageComesFromSlotOneAndTheTurningPageFromTwoAndThree) {
+    const GalleryLists lists = GalleryRefillLists();
+    ASSERT_EQ(lists.turningPage.size(), 2u);
+    ASSERT_EQ(lists.restingPages.size(), 2u);
+    EXPECT_EQ(lists.turningPage[0].slot, 2);
+    EXPECT_TRUE(lists.turningPage[0].always);
+    EXPECT_EQ(lists.turningPage[1].slot, 3);
+    EXPECT_FALSE(lists.turningPage[1].always);
+    const Face& right = lists.restingPages[0];
+    const Face& left = lists.restingPages[1];
+    EXPECT_EQ(right.slot, 4);
+    EXPECT_TRUE(right.always);
+    EXPECT_EQ(left.slot, 1);
+    EXPECT_FALSE(left.always) << "an empty slot 1 shows slot 4's image, as the rule for later faces says";
+    // The left page faces the viewer and reads upright, left to right from
+    // -4 to 0, exactly where the landed page's back lay.
+    EXPECT_DOUBLE_EQ(left.normal.z, 1);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_LE(left.vertex[i].x, 0);
+        EXPECT_DOUBLE_EQ(left.tex[i].s, (left.vertex[i].x + 4) / 4) << "corner " << i;
+        EXPECT_DOUBLE_EQ(left.tex[i].t, (left.vertex[i].y + 2) / 4) << "corner " << i;
+        EXPECT_GE(right.vertex[i].x, 0);
+    }
+}
+
+TEST(GalleryPages, OnceALaterPageLandsOnlyTheRightPageRests) {
+    const std::vector<Face> pages = GalleryLandedRestingPages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].slot, 4);
+    EXPECT_TRUE(pages[0].always);
+    for (int i = 0; i < 4; ++i) EXPECT_GE(pages[0].vertex[i].x, 0);
+}
+
 TEST(SpecifiesImage, TheFirstFaceAlwaysLaterOnesOnlyWithAnImage) {
     const std::vector<Face> cube = ShapeFaces(ShowMode::Cube);
     EXPECT_TRUE(SpecifiesImage(cube[0], 0)) << "a 0 by 0 image leaves the first face untextured";
