@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything, makes a show of real photos with showmaker and runs the
-# saver full screen under Wine: on $DISPLAY when there is one (move the
-# mouse or press a key to end it), otherwise on a private X server, saving
-# screenshots into build/demo and printing their paths.
+# Builds everything, makes two savers of real photos with showmaker (a cube
+# and a gallery, each with songs made by sox) and runs one full screen under
+# Wine: on $DISPLAY when there is one (move the mouse or press a key to end
+# it), otherwise on a private X server, saving screenshots into build/demo
+# and printing their paths.
+#   scripts/demo.sh [cube|gallery]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+show=${1:-cube}
+case "$show" in cube|gallery) ;; *) echo "usage: scripts/demo.sh [cube|gallery]" >&2; exit 2 ;; esac
 
 scripts/setup.sh
 jobs=$(nproc)
@@ -17,16 +21,27 @@ cmake --build --preset win32 -j "$jobs" --target Facetry
 
 photos=/usr/share/backgrounds/mate/nature
 demo="$root/build/demo"
-name="Facetry Demo"
-rm -rf "$demo" && mkdir -p "$demo/$name"
-cp build/win32/saver/Facetry.scr "$demo/$name/$name.scr"
-build/native/tools/showmaker/showmaker create "$demo/$name/$name.dat" \
-  --name "$name" --mode cube --distance 1 \
+showmaker=build/native/tools/showmaker/showmaker
+rm -rf "$demo" && mkdir -p "$demo/songs"
+
+# Three short songs: a chord each.
+sox -q -n -r 22050 -c 1 "$demo/songs/morning.wav" synth 6 sine 262 sine 330 sine 392 gain -12
+sox -q -n -r 22050 -c 1 "$demo/songs/noon.wav" synth 6 sine 294 sine 370 sine 440 gain -12
+sox -q -n -r 22050 -c 1 "$demo/songs/evening.wav" synth 6 sine 220 sine 277 sine 330 gain -12
+songs=(--song "$demo/songs/morning.wav" --song "$demo/songs/noon.wav" --song "$demo/songs/evening.wav")
+
+"$showmaker" build "$demo/Nature Cube" --name "Nature Cube" --mode cube --distance 1 --spin-x 1 --spin-y 2 \
   --banner "Facetry: your photos on a turning cube. Make your own show with showmaker." \
-  --description "Six photos of nature on a cube." \
+  --description "Six photos of nature on a turning cube." "${songs[@]}" \
   "$photos/Garden.jpg" "$photos/Dune.jpg" "$photos/Wood.jpg" \
   "$photos/Aqua.jpg" "$photos/Storm.jpg" "$photos/LadyBird.jpg"
-echo "demo: show written to $demo/$name"
+"$showmaker" build "$demo/Nature Gallery" --name "Nature Gallery" --mode gallery --page-step -5 --page-delay 2 \
+  --banner "Facetry: a gallery of every nature photo, turning page by page." \
+  --description "All the nature photos as pages." "${songs[@]}" --shuffle-songs \
+  "$photos"/*.jpg
+
+if [ "$show" = cube ]; then folder="$demo/Nature Cube"; name="Nature Cube"
+else folder="$demo/Nature Gallery"; name="Nature Gallery"; fi
 
 export FACETRY_RUN_DIR="$root/build/run-demo"
 [ -n "${DISPLAY:-}" ] && export FACETRY_USE_DISPLAY=1
@@ -35,29 +50,39 @@ facetry_root=$root
 source scripts/wine-env.sh
 facetry_env_start
 
-wine "$demo/$name/$name.scr" /s &
+wine "$folder/$name.scr" /s &
 saver=$!
 if [ -n "${FACETRY_USE_DISPLAY:-}" ]; then
-  echo "demo: the saver runs on $DISPLAY; move the mouse or press a key to end it"
+  echo "demo: \"$name\" runs on $DISPLAY; move the mouse or press a key to end it"
   wait $saver || true
-  exit 0
+else
+  shots=()
+  for i in 1 2 3 4; do
+    sleep 3
+    shot="$demo/screen-$i.png"
+    import -window root "$shot"
+    # Wine renders the scene window's OpenGL frame into an offscreen X window
+    # (parked at -1, -1) and does not copy it to the screen here: lay it over
+    # the screenshot where the scene window lies.
+    scene=$(xwininfo -root -tree | awk '/\+0\+0 +\+-1\+-1/ {print $1; exit}')
+    if [ -n "$scene" ]; then
+      xwd -silent -id "$scene" | convert "$shot" xwd:- -geometry +1+1 -composite "$shot"
+    fi
+    shots+=("$shot")
+  done
+  kill $saver 2>/dev/null || true
+  wineserver -k || true
+  echo "demo: screenshots of \"$name\""
+  printf '  %s\n' "${shots[@]}"
 fi
 
-shots=()
-for i in 1 2 3; do
-  sleep 3
-  shot="$demo/screen-$i.png"
-  import -window root "$shot"
-  # Wine renders the scene window's OpenGL frame into an offscreen X window
-  # (parked at -1, -1) and does not copy it to the screen here: lay it over
-  # the screenshot where the scene window lies.
-  scene=$(xwininfo -root -tree | awk '/\+0\+0 +\+-1\+-1/ {print $1; exit}')
-  if [ -n "$scene" ]; then
-    xwd -silent -id "$scene" | convert "$shot" xwd:- -geometry +1+1 -composite "$shot"
-  fi
-  shots+=("$shot")
-done
-kill $saver 2>/dev/null || true
-wineserver -k || true
-echo "demo: screenshots"
-printf '  %s\n' "${shots[@]}"
+cat <<HOW
+
+Both savers are in $demo: copy a folder to Windows as it is and run its
+.scr with /s (or install it). Make your own from your photos and songs:
+
+  $showmaker build "My Show" --name "My Show" --mode cube \\
+      --banner "My holiday" --song song.mp3 a.jpg b.jpg c.jpg d.jpg e.jpg f.jpg
+
+"$showmaker --help" lists the commands; "showmaker info" checks a show.
+HOW
