@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include "saver/jukebox/Jukebox.h"
 #include "saver/picture/BitmapFile.h"
 #include "saver/picture/ExtractPicture.h"
 #include "saver/picture/PrepareTexture.h"
@@ -41,10 +42,6 @@ struct SceneState {
 };
 
 SceneState g_scene;
-
-// Left empty until the jukebox exists: the show is silent.
-void StartJukeboxHook(const char* /*showName*/) {}
-void StopJukeboxHook() {}
 
 void StartMotionTimer(HWND hwnd) {
     g_scene.motionTimerResult = SetTimer(hwnd, kMotionTimer, MotionPeriod(g_scene.settings.slowMotion != 0), nullptr);
@@ -115,7 +112,8 @@ bool ReadShow(HWND hwnd) {
         if (!head.settings.keepOrder)
             ShufflePictureOrder(g_scene.order, g_scene.pictureCount, head.settings.titleFirst != 0, g_scene.random);
     }
-    if (!GetParent(GetParent(hwnd))) StartJukeboxHook(head.name.c_str());
+    // Full screen only: a preview stays silent.
+    if (!GetParent(GetParent(hwnd))) StartJukebox(hwnd, g_scene.showFilePath, head.name.c_str(), g_scene.random);
 
     ChooseBitmapFilePath(hwnd);
     const CreationLoads loads =
@@ -290,7 +288,7 @@ LRESULT OnTimer(HWND hwnd, WPARAM id) {
 }
 
 LRESULT OnDestroy(HWND hwnd) {
-    StopJukeboxHook();
+    StopJukebox();
     KillTimer(hwnd, g_scene.motionTimerResult != 0 ? kMotionTimer : kRestTimer);
     wglMakeCurrent(nullptr, nullptr);
     if (g_scene.renderingContext) wglDeleteContext(g_scene.renderingContext);
@@ -325,6 +323,8 @@ LRESULT CALLBACK SceneWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_PALETTECHANGED:
         if (reinterpret_cast<HWND>(wParam) == hwnd) break;
         return RealizeScenePalette(hwnd);
+    case MM_MCINOTIFY:
+        return OnJukeboxNotify(wParam);
     case WM_TIMER:
         return OnTimer(hwnd, wParam);
     case WM_DESTROY:

@@ -100,8 +100,10 @@ TEST(SaverWindow, TheBannerScrollsLeftInABandAtTheBottom) {
     EXPECT_GT(speed, 14.0) << "about 20 pixels a second to the left";
     EXPECT_LT(speed, 26.0) << "about 20 pixels a second to the left";
 
-    // Above the band the scene window stays black.
-    EXPECT_EQ(BrightPixels(e2e::CaptureScreen(RECT{0, 0, screen.right, sceneRect.bottom})), 0);
+    // Just above the band the scene window stays black: the band draws
+    // nothing into it. Rows far from the centred panel, so what the scene
+    // draws itself does not count.
+    EXPECT_EQ(BrightPixels(e2e::CaptureScreen(RECT{0, sceneRect.bottom - 24, screen.right, sceneRect.bottom})), 0);
     CloseByKey(process, window);
 }
 

@@ -9,125 +9,20 @@
 #include <iterator>
 
 #include "tests/e2e/scene/SceneCapture.h"
+#include "tests/e2e/scene/SceneShow.h"
 #include "tests/e2e/support/E2E.h"
-#include "tools/showmaker/ShowWriter.h"
 
 namespace {
 
+using scene_e2e::BlackAt;
+using scene_e2e::ColorAt;
 using scene_e2e::Frame;
+using scene_e2e::kEntryColors;
+using scene_e2e::PixelsFromCentre;
 using scene_e2e::Rgb;
-
-constexpr char kSaverClass[] = "WindowsScreenSaverClass";
-constexpr char kSceneClass[] = "3DOpenGLWnd";
-constexpr DWORD kStartTimeout = 15000;
-
-const Rgb kEntryColors[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
-
-// The projection: 55 degrees of vertical view; a point (x, y) at distance z
-// in front of the eye lands this many pixels from the centre.
-double PixelsFromCentre(double units, double distance, int height) {
-    const double halfView = std::tan(27.5 * 3.14159265358979 / 180.0);
-    return units / (distance * halfView) * (height / 2.0);
-}
-
-// A saver folder holding NAME.scr and the show.
-class ShowFolder {
-public:
-    ShowFolder(const std::string& name, ShowSpec spec) : folder(name), scr(folder / (name + ".scr")) {
-        EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_SCR), scr));
-        spec.name = name;
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        EXPECT_TRUE(ComposeShow(spec, bytes, error)) << error;
-        EXPECT_TRUE(e2e::WriteFileBytes(folder / (name + ".dat"), bytes));
-    }
-    const std::string& Scr() const { return scr; }
-
-private:
-    e2e::ScratchFolder folder;
-    std::string scr;
-};
-
-std::vector<std::optional<std::vector<std::uint8_t>>> SolidPictures(int count) {
-    std::vector<std::optional<std::vector<std::uint8_t>>> pictures;
-    for (int k = 0; k < count; ++k) pictures.emplace_back(scene_e2e::SolidJpeg(64, 48, kEntryColors[k % 6]));
-    return pictures;
-}
-
-ShowSpec SolidShow(int faceCount, int entries) {
-    ShowSpec spec;
-    spec.settings.faceCount = static_cast<std::int8_t>(faceCount);
-    spec.settings.pictureCount = entries;
-    spec.settings.keepOrder = 1;
-    spec.pictures = SolidPictures(entries);
-    return spec;
-}
-
-// The saver running on a show, and its first frame.
-class RunningSaver {
-public:
-    explicit RunningSaver(const ShowFolder& show) {
-        EXPECT_TRUE(process.Start(show.Scr(), "/s"));
-        window = e2e::WaitForTopLevelWindow(process, kSaverClass, kStartTimeout);
-        if (!window) return;
-        scene = e2e::WaitForChildWindow(window, kSceneClass, kStartTimeout);
-        if (!scene) return;
-        const RECT client = e2e::ClientRectOf(scene);
-        width = client.right;
-        height = client.bottom;
-    }
-    ~RunningSaver() {
-        if (window) PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
-        process.WaitForExit(10000);
-    }
-    bool Started() const { return scene != nullptr && width > 0 && height > 0; }
-
-    // Waits until the frame shows something at all (a show of black
-    // pictures is not among the tests), then gives it a moment to settle.
-    Frame FirstFrame(const std::string& shotName) {
-        Frame frame;
-        for (int i = 0; i < 40; ++i) {
-            e2e::Pump(250);
-            frame = scene_e2e::CaptureGlWindow(width, height);
-            if (!frame.Empty() && !scene_e2e::IsBlack(Brightest(frame))) break;
-        }
-        e2e::Pump(300);
-        frame = scene_e2e::CaptureGlWindow(width, height);
-        if (!frame.Empty()) frame.SavePng(std::string(FACETRY_E2E_SHOTS) + "/" + shotName + ".png");
-        return frame;
-    }
-
-    e2e::Process process;
-    HWND window = nullptr;
-    HWND scene = nullptr;
-    int width = 0, height = 0;
-
-private:
-    static Rgb Brightest(const Frame& frame) {
-        Rgb best;
-        for (int y = 0; y < frame.height; y += 8)
-            for (int x = 0; x < frame.width; x += 8) {
-                const Rgb p = frame.At(x, y);
-                if (p.red + p.green + p.blue > best.red + best.green + best.blue) best = p;
-            }
-        return best;
-    }
-};
-
-::testing::AssertionResult ColorAt(const Frame& frame, int x, int y, Rgb expected) {
-    const Rgb p = frame.At(x, y);
-    if (scene_e2e::Near(p, expected)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << p.red << "," << p.green << ","
-                                         << p.blue << ", expected " << expected.red << "," << expected.green << ","
-                                         << expected.blue;
-}
-
-::testing::AssertionResult BlackAt(const Frame& frame, int x, int y) {
-    const Rgb p = frame.At(x, y);
-    if (scene_e2e::IsBlack(p)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << p.red << "," << p.green << ","
-                                         << p.blue << ", expected black";
-}
+using scene_e2e::RunningSaver;
+using scene_e2e::ShowFolder;
+using scene_e2e::SolidShow;
 
 // Non-black pixels farther than `radius` from the centre in x or y.
 int LitPixelsOutside(const Frame& frame, int radius) {

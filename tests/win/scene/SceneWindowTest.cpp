@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "saver/scene/SceneWindow.h"
 #include "tests/e2e/scene/SceneCapture.h"
@@ -185,5 +187,131 @@ INSTANTIATE_TEST_SUITE_P(Shows, OddSettings,
                                          OddShow{"gallery of 0 pictures", 0, 0, 2, 0},
                                          OddShow{"gallery of -7 pictures", 0, -7, 2, 0},
                                          OddShow{"cube without a table", 6, 6, 0, 0}));
+
+// The WM_TIMER messages of one window taken from the queue over a time,
+// undispatched: which timers run, without the scene acting on them.
+std::vector<WPARAM> TimersWithin(HWND window, DWORD milliseconds) {
+    std::vector<WPARAM> ids;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+        MSG msg;
+        while (PeekMessageA(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE)) ids.push_back(msg.wParam);
+        Sleep(5);
+    }
+    return ids;
+}
+
+bool Has(const std::vector<WPARAM>& ids, WPARAM id) {
+    for (WPARAM seen : ids)
+        if (seen == id) return true;
+    return false;
+}
+
+struct RunningTimer {
+    const char* what;
+    int faceCount;
+    int pageStep;
+    int landingTicks;  // page ticks sent first; those that land it start the rest timer
+    WPARAM running, stopped;
+};
+
+class DestroyedWhile : public testing::TestWithParam<RunningTimer> {};
+
+TEST_P(DestroyedWhile, TheRunningTimerStops) {
+    const RunningTimer& c = GetParam();
+    ShowSpec spec = SolidShow(c.faceCount, 3);
+    spec.settings.spinYStep = 3;
+    spec.settings.pageStep = static_cast<std::int8_t>(c.pageStep);
+    spec.settings.pageDelay = 1;
+    const ShowInPlace show(spec);
+    Host host;
+    HWND scene = host.CreateScene();
+    ASSERT_NE(scene, nullptr) << c.what;
+    for (int i = 0; i < c.landingTicks; ++i) SendMessageA(scene, WM_TIMER, 1, 0);
+
+    const std::vector<WPARAM> before = TimersWithin(scene, 1300);
+    EXPECT_TRUE(Has(before, c.running)) << c.what << ": the probe sees the running timer";
+    EXPECT_FALSE(Has(before, c.stopped)) << c.what;
+
+    // The window's own destroy handler, with the window still there to
+    // carry any timer left running.
+    SceneWindowProc(scene, WM_DESTROY, 0, 0);
+    const std::vector<WPARAM> after = TimersWithin(scene, 1300);
+    EXPECT_TRUE(after.empty()) << c.what << ": timer " << (after.empty() ? 0 : after.front()) << " still runs";
+    DestroyWindow(scene);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, DestroyedWhile,
+                         testing::Values(RunningTimer{"a cube turning", 6, 0, 0, 1, 2},
+                                         RunningTimer{"a gallery page turning", 0, -5, 0, 1, 2},
+                                         RunningTimer{"a gallery page resting", 0, -60, 3, 2, 1}));
+
+struct EmptyGallery {
+    const char* what;
+    int pictureCount;
+    int entries;
+    bool titleFirst;
+};
+
+class PicturelessGallery : public testing::TestWithParam<EmptyGallery> {};
+
+// No picture to load at a refill: the positions have no modulus. The pages
+// turn, land and refill on, untextured.
+TEST_P(PicturelessGallery, KeepsTurningAndRefilling) {
+    const EmptyGallery& c = GetParam();
+    ShowSpec spec = SolidShow(0, c.entries);
+    spec.settings.pictureCount = c.pictureCount;
+    spec.settings.titleFirst = c.titleFirst ? 1 : 0;
+    spec.settings.pageStep = -60;
+    const ShowInPlace show(spec);
+    Host host;
+    HWND scene = host.CreateScene();
+    ASSERT_NE(scene, nullptr) << c.what;
+    // 300, 240, 180 lands the first page; after a rest 240, 180.
+    for (int refill = 0; refill < 5; ++refill) {
+        if (refill == 0) SendMessageA(scene, WM_TIMER, 1, 0);
+        SendMessageA(scene, WM_TIMER, 1, 0);
+        SendMessageA(scene, WM_TIMER, 1, 0);
+        SendMessageA(scene, WM_TIMER, 2, 0);
+        UpdateWindow(scene);
+    }
+    Pump();
+    EXPECT_TRUE(IsWindow(scene)) << c.what;
+    EXPECT_TRUE(DestroyWindow(scene));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shows, PicturelessGallery,
+                         testing::Values(EmptyGallery{"no pictures", 0, 0, false},
+                                         EmptyGallery{"the title picture alone", 1, 1, true},
+                                         EmptyGallery{"a negative count", -3, 2, true}));
+
+// As fast as the rules allow: every refill decodes four pictures and
+// replaces four textures; a thousand of them leave memory where it was.
+TEST(GallerySoak, AThousandRefillsKeepMemoryFlat) {
+    ShowSpec spec = SolidShow(0, 6, 256, 192);
+    spec.settings.pageStep = -60;
+    const ShowInPlace show(spec);
+    Host host;
+    HWND scene = host.CreateScene();
+    ASSERT_NE(scene, nullptr);
+    // The quickest landing a signed byte allows: 300, 240, 180 from
+    // creation, then 240, 180 after every rest.
+    auto refill = [scene](int ticks) {
+        for (int i = 0; i < ticks; ++i) SendMessageA(scene, WM_TIMER, 1, 0);
+        SendMessageA(scene, WM_TIMER, 2, 0);
+        UpdateWindow(scene);
+    };
+    refill(3);
+    for (int i = 0; i < 9; ++i) refill(2);
+    const std::size_t memoryBefore = CommittedBytes();
+    for (int i = 0; i < 1000; ++i) refill(2);
+    Pump();
+    const std::size_t memoryAfter = CommittedBytes();
+    std::printf("committed memory %zu KB -> %zu KB over 1000 refills\n", memoryBefore / 1024, memoryAfter / 1024);
+    // One leaked texture image a refill (256 KB) would add 250 MB.
+    EXPECT_LT(memoryAfter, memoryBefore + 4 * 1024 * 1024);
+    EXPECT_TRUE(IsWindow(scene));
+    DestroyWindow(scene);
+}
 
 }  // namespace

@@ -1,0 +1,141 @@
+#pragma once
+// Shows of solid-colour pictures written beside a copy of Facetry.scr, the
+// saver started full screen on them, and pixel checks of its GL frame.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/scene/SceneCapture.h"
+#include "tests/e2e/support/E2E.h"
+#include "tools/showmaker/ShowWriter.h"
+
+namespace scene_e2e {
+
+inline constexpr char kSaverClass[] = "WindowsScreenSaverClass";
+inline constexpr char kSceneClass[] = "3DOpenGLWnd";
+inline constexpr DWORD kStartTimeout = 15000;
+
+inline const Rgb kEntryColors[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+
+// The projection: 55 degrees of vertical view; a point (x, y) at distance z
+// in front of the eye lands this many pixels from the centre.
+inline double PixelsFromCentre(double units, double distance, int height) {
+    const double halfView = std::tan(27.5 * 3.14159265358979 / 180.0);
+    return units / (distance * halfView) * (height / 2.0);
+}
+
+// A saver folder holding NAME.scr and the show.
+class ShowFolder {
+public:
+    ShowFolder(const std::string& name, ShowSpec spec) : folder(name), scr(folder / (name + ".scr")) {
+        EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_SCR), scr));
+        spec.name = name;
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(ComposeShow(spec, bytes, error)) << error;
+        EXPECT_TRUE(e2e::WriteFileBytes(folder / (name + ".dat"), bytes));
+    }
+    const std::string& Scr() const { return scr; }
+
+private:
+    e2e::ScratchFolder folder;
+    std::string scr;
+};
+
+inline std::vector<std::optional<std::vector<std::uint8_t>>> SolidPictures(int count) {
+    std::vector<std::optional<std::vector<std::uint8_t>>> pictures;
+    for (int k = 0; k < count; ++k) pictures.emplace_back(SolidJpeg(64, 48, kEntryColors[k % 6]));
+    return pictures;
+}
+
+inline ShowSpec SolidShow(int faceCount, int entries) {
+    ShowSpec spec;
+    spec.settings.faceCount = static_cast<std::int8_t>(faceCount);
+    spec.settings.pictureCount = entries;
+    spec.settings.keepOrder = 1;
+    spec.pictures = SolidPictures(entries);
+    return spec;
+}
+
+// The saver running on a show, and its first frame.
+class RunningSaver {
+public:
+    explicit RunningSaver(const ShowFolder& show) {
+        EXPECT_TRUE(process.Start(show.Scr(), "/s"));
+        window = e2e::WaitForTopLevelWindow(process, kSaverClass, kStartTimeout);
+        if (!window) return;
+        scene = e2e::WaitForChildWindow(window, kSceneClass, kStartTimeout);
+        if (!scene) return;
+        const RECT client = e2e::ClientRectOf(scene);
+        width = client.right;
+        height = client.bottom;
+    }
+    ~RunningSaver() {
+        if (window) PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+        process.WaitForExit(10000);
+    }
+    bool Started() const { return scene != nullptr && width > 0 && height > 0; }
+
+    // Waits until the frame shows something at all (a show of black
+    // pictures is not among the tests), then gives it a moment to settle.
+    Frame FirstFrame(const std::string& shotName) {
+        Frame frame;
+        for (int i = 0; i < 40; ++i) {
+            e2e::Pump(250);
+            frame = CaptureGlWindow(width, height);
+            if (!frame.Empty() && !IsBlack(Brightest(frame))) break;
+        }
+        e2e::Pump(300);
+        frame = CaptureGlWindow(width, height);
+        if (!frame.Empty()) frame.SavePng(std::string(FACETRY_E2E_SHOTS) + "/" + shotName + ".png");
+        return frame;
+    }
+
+    Frame Capture() const { return CaptureGlWindow(width, height); }
+
+    // A key press ends the saver; true when its process is gone in time.
+    bool CloseByKey() {
+        if (!window) return false;
+        PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+        const bool ended = process.WaitForExit(10000);
+        window = nullptr;
+        return ended;
+    }
+
+    e2e::Process process;
+    HWND window = nullptr;
+    HWND scene = nullptr;
+    int width = 0, height = 0;
+
+private:
+    static Rgb Brightest(const Frame& frame) {
+        Rgb best;
+        for (int y = 0; y < frame.height; y += 8)
+            for (int x = 0; x < frame.width; x += 8) {
+                const Rgb p = frame.At(x, y);
+                if (p.red + p.green + p.blue > best.red + best.green + best.blue) best = p;
+            }
+        return best;
+    }
+};
+
+inline ::testing::AssertionResult ColorAt(const Frame& frame, int x, int y, Rgb expected) {
+    const Rgb p = frame.At(x, y);
+    if (Near(p, expected)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << p.red << "," << p.green << ","
+                                         << p.blue << ", expected " << expected.red << "," << expected.green << ","
+                                         << expected.blue;
+}
+
+inline ::testing::AssertionResult BlackAt(const Frame& frame, int x, int y) {
+    const Rgb p = frame.At(x, y);
+    if (IsBlack(p)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << p.red << "," << p.green << ","
+                                         << p.blue << ", expected black";
+}
+
+}  // namespace scene_e2e
