@@ -71,6 +71,15 @@ bool MeanOfPhoto(const std::string& unixPhoto, scene_e2e::Rgb& mean) {
     return read;
 }
 
+bool WaitForStreams(std::size_t streams, DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    while (tones::CapturedStreams().size() < streams) {
+        if (GetTickCount() - start > milliseconds) return false;
+        e2e::Pump(50);
+    }
+    return true;
+}
+
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 long long SizeOf(const std::string& path) {
@@ -178,6 +187,13 @@ TEST_F(BuiltShow, ItsSaverShowsTheFirstPhotoOnTheFrontFace) {
         << firstPhoto << " averages " << photo.red << "," << photo.green << "," << photo.blue << "; the face "
         << face.red << "," << face.green << "," << face.blue;
     Close();
+}
+
+TEST_F(BuiltShow, ItsSaverPlaysTheSongsInTheGivenOrder) {
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(WaitForStreams(3, 30000)) << tones::HeardSongs();
+    Close();
+    EXPECT_EQ(tones::HeardSongs().substr(0, 3), "aba") << "juk00001 (a), juk00002 (b), then the first again";
 }
 
 TEST(ShowmakerBuild, ABrokenPhotoLeavesNoFolderBehind) {
