@@ -26,7 +26,7 @@ class SaverFolder {
 public:
     explicit SaverFolder(const std::string& name) : folder(name), scr(folder / (name + ".scr")) {
         EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_SCR), scr));
-        ShowSpec show;
+        ShowContent show;
         show.name = kShowName;
         show.description = kDescription;
         show.settings.faceCount = 2;

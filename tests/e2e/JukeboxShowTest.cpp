@@ -25,13 +25,13 @@ public:
     explicit SongShow(const std::string& showName)
         : folder(showName), name(showName), scr(folder / (showName + ".scr")) {
         EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_SCR), scr));
-        ShowSpec spec;
-        spec.name = name;
-        spec.settings.faceCount = 2;
-        spec.pictures = {std::nullopt, std::nullopt};
+        ShowContent content;
+        content.name = name;
+        content.settings.faceCount = 2;
+        content.pictures = {std::nullopt, std::nullopt};
         std::vector<std::uint8_t> bytes;
         std::string error;
-        EXPECT_TRUE(ComposeShow(spec, bytes, error)) << error;
+        EXPECT_TRUE(ComposeShow(content, bytes, error)) << error;
         EXPECT_TRUE(e2e::WriteFileBytes(folder / (name + ".dat"), bytes));
         RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKey().c_str());
         tones::ClearCapturedStreams();

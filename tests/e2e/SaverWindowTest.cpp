@@ -21,14 +21,14 @@ public:
         : folder(name), scr(folder / (name + ".scr")) {
         EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_SCR), scr));
         if (!withShowFile) return;
-        ShowSpec spec;
-        spec.banner = banner;
-        spec.name = name;
-        spec.settings.faceCount = 2;
-        spec.pictures = {std::nullopt, std::nullopt};
+        ShowContent content;
+        content.banner = banner;
+        content.name = name;
+        content.settings.faceCount = 2;
+        content.pictures = {std::nullopt, std::nullopt};
         std::vector<std::uint8_t> bytes;
         std::string error;
-        EXPECT_TRUE(ComposeShow(spec, bytes, error)) << error;
+        EXPECT_TRUE(ComposeShow(content, bytes, error)) << error;
         EXPECT_TRUE(e2e::WriteFileBytes(folder / (name + ".dat"), bytes));
     }
     const std::string& Scr() const { return scr; }

@@ -17,14 +17,14 @@ std::vector<std::uint8_t> Picture(int k) { return std::vector<std::uint8_t>(16 +
 
 class ScratchShow {
 public:
-    explicit ScratchShow(const ShowSpec& spec) {
+    explicit ScratchShow(const ShowContent& content) {
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name)
             if (c == '/') c = '_';
         path = (std::filesystem::temp_directory_path() / ("facetry-seq-" + name + ".dat")).string();
         std::vector<std::uint8_t> bytes;
         std::string error;
-        EXPECT_TRUE(ComposeShow(spec, bytes, error)) << error;
+        EXPECT_TRUE(ComposeShow(content, bytes, error)) << error;
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
@@ -35,13 +35,13 @@ private:
     std::string path;
 };
 
-ShowSpec Gallery(int entries, std::int32_t pictureCount) {
-    ShowSpec spec;
-    spec.name = "Sequence";
-    spec.settings.faceCount = 0;
-    spec.settings.pictureCount = pictureCount;
-    for (int k = 0; k < entries; ++k) spec.pictures.emplace_back(Picture(k));
-    return spec;
+ShowContent Gallery(int entries, std::int32_t pictureCount) {
+    ShowContent content;
+    content.name = "Sequence";
+    content.settings.faceCount = 0;
+    content.settings.pictureCount = pictureCount;
+    for (int k = 0; k < entries; ++k) content.pictures.emplace_back(Picture(k));
+    return content;
 }
 
 // Offsets of the table's entries as the file holds them.
@@ -191,12 +191,12 @@ TEST(GalleryCreation, AGalleryWithoutPicturesLoadsNothing) {
 }
 
 TEST(ShapeCreation, EachFaceTakesItsEntryAndAnEntryOfZeroLeavesItEmpty) {
-    ShowSpec spec;
-    spec.settings.faceCount = 6;
-    spec.settings.pictureCount = 100;
-    for (int k = 0; k < 7; ++k) spec.pictures.emplace_back(Picture(k));
-    spec.pictures[2] = std::nullopt;
-    const ScratchShow show(spec);
+    ShowContent content;
+    content.settings.faceCount = 6;
+    content.settings.pictureCount = 100;
+    for (int k = 0; k < 7; ++k) content.pictures.emplace_back(Picture(k));
+    content.pictures[2] = std::nullopt;
+    const ScratchShow show(content);
     ShowFile file(show.Path());
     const ShowHead head = ReadShowHead(file);
     auto order = std::make_unique<PictureOrder>();
@@ -212,11 +212,11 @@ TEST(ShapeCreation, EachFaceTakesItsEntryAndAnEntryOfZeroLeavesItEmpty) {
 }
 
 TEST(ShapeCreation, APanelReadsTwoEntriesWhateverPictureCountSays) {
-    ShowSpec spec;
-    spec.settings.faceCount = 2;
-    spec.settings.pictureCount = 0;
-    for (int k = 0; k < 4; ++k) spec.pictures.emplace_back(Picture(k));
-    const ScratchShow show(spec);
+    ShowContent content;
+    content.settings.faceCount = 2;
+    content.settings.pictureCount = 0;
+    for (int k = 0; k < 4; ++k) content.pictures.emplace_back(Picture(k));
+    const ScratchShow show(content);
     ShowFile file(show.Path());
     const ShowHead head = ReadShowHead(file);
     auto order = std::make_unique<PictureOrder>();

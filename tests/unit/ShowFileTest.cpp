@@ -29,31 +29,31 @@ private:
     std::string path;
 };
 
-std::vector<std::uint8_t> Compose(const ShowSpec& spec) {
+std::vector<std::uint8_t> Compose(const ShowContent& content) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    EXPECT_TRUE(ComposeShow(spec, bytes, error)) << error;
+    EXPECT_TRUE(ComposeShow(content, bytes, error)) << error;
     return bytes;
 }
 
 TEST(ShowFile, SettingsLieAtTheirOffsetsWithTheirSignedness) {
-    ShowSpec spec;
-    spec.settings.faceCount = 6;
-    spec.settings.pictureCount = 0x01020304;
-    spec.settings.extraCopies = 2;
-    spec.settings.distanceIndex = 3;
-    spec.settings.orbitOn = 1;
-    spec.settings.orbitStep = -7;
-    spec.settings.spinXStep = -3;
-    spec.settings.spinYStep = 127;
-    spec.settings.spinZStep = -128;
-    spec.settings.slowMotion = 1;
-    spec.settings.keepOrder = 1;
-    spec.settings.galleryTilt = -20;
-    spec.settings.pageDelay = -1;
-    spec.settings.pageStep = -5;
-    spec.settings.titleFirst = 1;
-    const auto bytes = Compose(spec);
+    ShowContent content;
+    content.settings.faceCount = 6;
+    content.settings.pictureCount = 0x01020304;
+    content.settings.extraCopies = 2;
+    content.settings.distanceIndex = 3;
+    content.settings.orbitOn = 1;
+    content.settings.orbitStep = -7;
+    content.settings.spinXStep = -3;
+    content.settings.spinYStep = 127;
+    content.settings.spinZStep = -128;
+    content.settings.slowMotion = 1;
+    content.settings.keepOrder = 1;
+    content.settings.galleryTilt = -20;
+    content.settings.pageDelay = -1;
+    content.settings.pageStep = -5;
+    content.settings.titleFirst = 1;
+    const auto bytes = Compose(content);
 
     // pictureCount is little-endian at the odd offset 5633.
     EXPECT_EQ(bytes[5632], 6);
@@ -92,12 +92,12 @@ class ShowTextTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(ShowTextTest, TheTableFollowsTheTwoTexts) {
     const TextCase& c = GetParam();
-    ShowSpec spec;
-    spec.settings.faceCount = 2;
-    spec.name = c.name;
-    spec.description = c.description;
-    spec.pictures = {std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xD9}, std::nullopt};
-    ScratchFile file(Compose(spec));
+    ShowContent content;
+    content.settings.faceCount = 2;
+    content.name = c.name;
+    content.description = c.description;
+    content.pictures = {std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xD9}, std::nullopt};
+    ScratchFile file(Compose(content));
 
     ShowFile show(file.Path());
     const ShowHead head = ReadShowHead(show);
@@ -118,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ShowTextTest,
                                          TextCase{"", "", 5654}));
 
 TEST(ShowFile, ATextEndsAtItsFirstZeroByte) {
-    ShowSpec spec;
-    spec.name = std::string("Ocean\0Tail", 10);
-    ScratchFile file(Compose(spec));
+    ShowContent content;
+    content.name = std::string("Ocean\0Tail", 10);
+    ScratchFile file(Compose(content));
     ShowFile show(file.Path());
     const ShowHead head = ReadShowHead(show);
     EXPECT_EQ(head.name, "Ocean");
@@ -128,9 +128,9 @@ TEST(ShowFile, ATextEndsAtItsFirstZeroByte) {
 }
 
 TEST(Banner, FillingAllItsBytesEndsWithTheField) {
-    ShowSpec spec;
-    spec.banner = std::string(layout::kBannerSize, 'B');
-    auto bytes = Compose(spec);
+    ShowContent content;
+    content.banner = std::string(layout::kBannerSize, 'B');
+    auto bytes = Compose(content);
     bytes[5632] = 'X';  // the byte right behind the field is not part of the banner
     ScratchFile file(bytes);
     char banner[layout::kBannerSize] = {};
@@ -140,9 +140,9 @@ TEST(Banner, FillingAllItsBytesEndsWithTheField) {
 }
 
 TEST(Banner, AShortFileDeliversWhatItHolds) {
-    ShowSpec spec;
-    spec.banner = std::string(1000, 'b');
-    auto bytes = Compose(spec);
+    ShowContent content;
+    content.banner = std::string(1000, 'b');
+    auto bytes = Compose(content);
     bytes.resize(4000);  // 416 bytes of the banner field
     {
         ScratchFile file(bytes);
@@ -165,11 +165,11 @@ TEST(Banner, AMissingFileIsReported) {
 // A file that ends inside the fields the scene reads: zeros, never a read
 // outside a buffer.
 TEST(ShowFile, EndingInsideTheFieldsReadsAsZero) {
-    ShowSpec spec;
-    spec.settings.faceCount = 6;
-    spec.settings.spinXStep = 9;
-    spec.name = std::string(300, 'n');
-    auto bytes = Compose(spec);
+    ShowContent content;
+    content.settings.faceCount = 6;
+    content.settings.spinXStep = 9;
+    content.name = std::string(300, 'n');
+    auto bytes = Compose(content);
     for (const std::size_t length : {std::size_t{5635}, std::size_t{5651}, std::size_t{5700}}) {
         std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(length));
         ScratchFile file(cut);
@@ -183,11 +183,11 @@ TEST(ShowFile, EndingInsideTheFieldsReadsAsZero) {
 }
 
 TEST(ShowWriter, RefusesABannerLongerThanItsField) {
-    ShowSpec spec;
-    spec.banner = std::string(layout::kBannerSize + 1, 'x');
+    ShowContent content;
+    content.banner = std::string(layout::kBannerSize + 1, 'x');
     std::vector<std::uint8_t> bytes;
     std::string error;
-    EXPECT_FALSE(ComposeShow(spec, bytes, error));
+    EXPECT_FALSE(ComposeShow(content, bytes, error));
     EXPECT_NE(error.find("2048"), std::string::npos);
 }
 

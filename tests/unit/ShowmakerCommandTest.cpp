@@ -354,16 +354,16 @@ const DamageCase kDamage[] = {
 class Damage : public ShowmakerTest, public testing::WithParamInterface<DamageCase> {};
 
 TEST_P(Damage, InfoNamesTheProblemOnOneLine) {
-    ShowSpec spec;
-    spec.name = "Damaged";
-    spec.settings.faceCount = 0;
-    spec.settings.pictureCount = 3;
-    spec.settings.pageStep = -5;
+    ShowContent content;
+    content.name = "Damaged";
+    content.settings.faceCount = 0;
+    content.settings.pictureCount = 3;
+    content.settings.pageStep = -5;
     for (int i = 0; i < 3; ++i)
-        spec.pictures.emplace_back(fixtures::Jpeg(fixtures::Quadrants(200, 120, kRed, kGreen, kBlue, kWhite)));
+        content.pictures.emplace_back(fixtures::Jpeg(fixtures::Quadrants(200, 120, kRed, kGreen, kBlue, kWhite)));
     std::vector<std::uint8_t> bytes;
     std::string error;
-    ASSERT_TRUE(ComposeShow(spec, bytes, error)) << error;
+    ASSERT_TRUE(ComposeShow(content, bytes, error)) << error;
     const std::string path = scratch / "damaged.dat";
     fixtures::WriteBytes(path, bytes);
     ASSERT_EQ(Showmaker({"info", path}).status, 0) << "sound before it is spoilt";
@@ -380,13 +380,13 @@ INSTANTIATE_TEST_SUITE_P(Shows, Damage, testing::ValuesIn(kDamage),
                          [](const testing::TestParamInfo<DamageCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ShowmakerTest, InfoRefusesANameTooLongForTheSettingsKey) {
-    ShowSpec spec;
-    spec.name = std::string(230, 'a');
-    spec.settings.faceCount = 2;
-    spec.pictures = {fixtures::ReadBytes(pictures[0]), std::nullopt};
+    ShowContent content;
+    content.name = std::string(230, 'a');
+    content.settings.faceCount = 2;
+    content.pictures = {fixtures::ReadBytes(pictures[0]), std::nullopt};
     std::vector<std::uint8_t> bytes;
     std::string error;
-    ASSERT_TRUE(ComposeShow(spec, bytes, error)) << error;
+    ASSERT_TRUE(ComposeShow(content, bytes, error)) << error;
     const std::string path = scratch / "long.dat";
     fixtures::WriteBytes(path, bytes);
     const Result run = Showmaker({"info", path});

@@ -127,7 +127,7 @@ protected:
     }
 
     void WriteShow(const std::string& name, const std::string& description) {
-        ShowSpec show;
+        ShowContent show;
         show.name = name;
         show.description = description;
         show.settings.faceCount = 2;

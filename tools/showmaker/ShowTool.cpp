@@ -140,9 +140,9 @@ std::string Describe(const PreparedPicture& p) {
 
 // The settings and the pictures of a show, checked and prepared; false
 // after the error has been reported.
-bool ComposeSpec(const CreateOptions& o, ShowSpec& spec, std::ostream& out, std::ostream& err) {
+bool ComposeSpec(const CreateOptions& o, ShowContent& content, std::ostream& out, std::ostream& err) {
     static const std::map<std::string, int> faceCounts{{"gallery", 0}, {"panel", 2}, {"pyramid", 5}, {"cube", 6}};
-    ShowSettings& s = spec.settings;
+    ShowSettings& s = content.settings;
     s.faceCount = static_cast<std::int8_t>(faceCounts.at(o.mode));
     s.extraCopies = static_cast<std::int8_t>(o.extraCopies);
     s.distanceIndex = static_cast<std::int8_t>(o.distance);
@@ -157,13 +157,13 @@ bool ComposeSpec(const CreateOptions& o, ShowSpec& spec, std::ostream& out, std:
     s.pageDelay = static_cast<std::int8_t>(o.pageDelay);
     s.pageStep = static_cast<std::int8_t>(o.pageStep);
     s.titleFirst = o.titleFirst;
-    spec.banner = o.banner;
-    spec.name = o.name;
-    spec.description = o.description;
+    content.banner = o.banner;
+    content.name = o.name;
+    content.description = o.description;
 #ifndef _WIN32
     // A Windows command line is already 8-bit Windows text; this one is UTF-8.
-    for (auto [option, text] : {std::pair{"--banner", &spec.banner}, std::pair{"--name", &spec.name},
-                                std::pair{"--description", &spec.description}}) {
+    for (auto [option, text] : {std::pair{"--banner", &content.banner}, std::pair{"--name", &content.name},
+                                std::pair{"--description", &content.description}}) {
         std::string unmapped;
         if (!Utf8ToWindows1252(*text, *text, unmapped)) {
             err << "showmaker: " << option << ": " << unmapped
@@ -173,21 +173,21 @@ bool ComposeSpec(const CreateOptions& o, ShowSpec& spec, std::ostream& out, std:
     }
 #endif
 
-    if (spec.name.empty()) {
+    if (content.name.empty()) {
         err << "showmaker: --name: the show needs a name\n";
         return false;
     }
-    if (const std::string problem = ShowNameProblem(spec.name); !problem.empty()) {
+    if (const std::string problem = ShowNameProblem(content.name); !problem.empty()) {
         err << "showmaker: --name: " << problem << "\n";
         return false;
     }
-    if (spec.banner.size() > layout::kBannerSize) {
-        err << "showmaker: --banner: " << spec.banner.size() << " bytes; the banner holds at most " << layout::kBannerSize
+    if (content.banner.size() > layout::kBannerSize) {
+        err << "showmaker: --banner: " << content.banner.size() << " bytes; the banner holds at most " << layout::kBannerSize
             << "\n";
         return false;
     }
-    if (spec.description.size() > 0xFFFF) {
-        err << "showmaker: --description: " << spec.description.size() << " bytes; at most 65535\n";
+    if (content.description.size() > 0xFFFF) {
+        err << "showmaker: --description: " << content.description.size() << " bytes; at most 65535\n";
         return false;
     }
     if (s.faceCount == 0) {
@@ -224,7 +224,7 @@ bool ComposeSpec(const CreateOptions& o, ShowSpec& spec, std::ostream& out, std:
         const std::string& path = o.pictures[i];
         const std::string counter = "[" + std::to_string(i + 1) + "/" + std::to_string(total) + "] ";
         if (s.faceCount != 0 && path == kNoPicture) {
-            spec.pictures.emplace_back();
+            content.pictures.emplace_back();
             if (!o.quiet) out << counter << "face " << i << " without a picture\n";
             continue;
         }
@@ -240,21 +240,21 @@ bool ComposeSpec(const CreateOptions& o, ShowSpec& spec, std::ostream& out, std:
             return false;
         }
         if (!o.quiet) out << counter << FileName(path) << " " << Describe(prepared) << "\n" << std::flush;
-        spec.pictures.emplace_back(std::move(prepared.jpeg));
+        content.pictures.emplace_back(std::move(prepared.jpeg));
     }
     return true;
 }
 
 int Create(const std::string& outPath, const CreateOptions& o, std::ostream& out, std::ostream& err) {
-    ShowSpec spec;
-    if (!ComposeSpec(o, spec, out, err)) return 1;
+    ShowContent content;
+    if (!ComposeSpec(o, content, out, err)) return 1;
     std::string error;
-    if (!WriteShowFile(outPath, spec, error)) {
+    if (!WriteShowFile(outPath, content, error)) {
         err << "showmaker: " << error << "\n";
         return 1;
     }
-    if (!o.quiet) out << "wrote " << outPath << " (" << ModeName(spec.settings.faceCount) << ", "
-                      << spec.pictures.size() << " picture entries, " << fs::file_size(outPath) << " bytes)\n";
+    if (!o.quiet) out << "wrote " << outPath << " (" << ModeName(content.settings.faceCount) << ", "
+                      << content.pictures.size() << " picture entries, " << fs::file_size(outPath) << " bytes)\n";
     return 0;
 }
 
@@ -339,8 +339,8 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
         }
     }
 
-    ShowSpec spec;
-    if (!ComposeSpec(o, spec, out, err)) return 1;
+    ShowContent content;
+    if (!ComposeSpec(o, content, out, err)) return 1;
 
     fs::create_directories(b.dir, ec);
     if (ec) {
@@ -356,7 +356,7 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
     };
     std::string error;
     const std::string dat = (dir / (o.name + ".dat")).string();
-    if (!WriteShowFile(dat, spec, error)) return fail(error);
+    if (!WriteShowFile(dat, content, error)) return fail(error);
     written.push_back(dat);
     const std::string scr = (dir / (o.name + ".scr")).string();
     if (!CopyFile(saver, scr, error)) return fail(error);

@@ -38,29 +38,29 @@ void PutText(std::vector<std::uint8_t>& out, const std::string& text) {
 
 }  // namespace
 
-bool ComposeShow(const ShowSpec& spec, std::vector<std::uint8_t>& bytes, std::string& error) {
-    if (spec.banner.size() > layout::kBannerSize) {
+bool ComposeShow(const ShowContent& content, std::vector<std::uint8_t>& bytes, std::string& error) {
+    if (content.banner.size() > layout::kBannerSize) {
         error = "the banner is longer than 2048 bytes";
         return false;
     }
-    if (spec.name.size() > 0xFFFF || spec.description.size() > 0xFFFF) {
+    if (content.name.size() > 0xFFFF || content.description.size() > 0xFFFF) {
         error = "the show name and the description are limited to 65535 bytes";
         return false;
     }
 
     bytes.assign(layout::kNameLengthOffset, 0);
     std::memcpy(bytes.data(), kHeadTag, sizeof kHeadTag - 1);
-    std::memcpy(bytes.data() + layout::kBannerOffset, spec.banner.data(), spec.banner.size());
-    PutSettings(bytes, spec.settings);
-    PutText(bytes, spec.name);
-    PutText(bytes, spec.description);
+    std::memcpy(bytes.data() + layout::kBannerOffset, content.banner.data(), content.banner.size());
+    PutSettings(bytes, content.settings);
+    PutText(bytes, content.name);
+    PutText(bytes, content.description);
 
     // The table, then the pictures in table order; the second half of an
     // entry holds the stream's length for readers that want it.
     const std::size_t table = bytes.size();
-    bytes.resize(table + layout::kPictureEntrySize * spec.pictures.size());
-    for (std::size_t k = 0; k < spec.pictures.size(); ++k) {
-        const auto& picture = spec.pictures[k];
+    bytes.resize(table + layout::kPictureEntrySize * content.pictures.size());
+    for (std::size_t k = 0; k < content.pictures.size(); ++k) {
+        const auto& picture = content.pictures[k];
         if (!picture) continue;
         const std::size_t offset = bytes.size();
         if (offset + picture->size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -74,9 +74,9 @@ bool ComposeShow(const ShowSpec& spec, std::vector<std::uint8_t>& bytes, std::st
     return true;
 }
 
-bool WriteShowFile(const std::string& path, const ShowSpec& spec, std::string& error) {
+bool WriteShowFile(const std::string& path, const ShowContent& content, std::string& error) {
     std::vector<std::uint8_t> bytes;
-    if (!ComposeShow(spec, bytes, error)) return false;
+    if (!ComposeShow(content, bytes, error)) return false;
     const std::string temporary = path + ".part";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) {

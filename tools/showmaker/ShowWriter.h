@@ -9,7 +9,7 @@
 
 #include "saver/show/ShowFile.h"
 
-struct ShowSpec {
+struct ShowContent {
     std::string banner;  // at most 2048 bytes; a banner of exactly 2048 has no zero byte
     ShowSettings settings;
     std::string name;
@@ -20,9 +20,9 @@ struct ShowSpec {
 };
 
 // The bytes of the show file. False with a message when a field cannot hold
-// what the spec asks for.
-bool ComposeShow(const ShowSpec& spec, std::vector<std::uint8_t>& bytes, std::string& error);
+// what the show asks for.
+bool ComposeShow(const ShowContent& content, std::vector<std::uint8_t>& bytes, std::string& error);
 
 // Composes and writes the show to path through a temporary file renamed at
 // the end, so a failed run leaves no show file behind.
-bool WriteShowFile(const std::string& path, const ShowSpec& spec, std::string& error);
+bool WriteShowFile(const std::string& path, const ShowContent& content, std::string& error);

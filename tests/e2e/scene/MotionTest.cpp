@@ -67,10 +67,10 @@ int ChangedPixels(const Frame& a, const Frame& b) {
 // centre runs through the four side pictures and is back at the first after
 // four ticks, each face held for one tick's time.
 TEST(SceneMotion, ASlowCubeOfQuarterTurnsShowsItsFourSidesInTurnEveryTick) {
-    ShowSpec spec = SolidShow(6, 6);
-    spec.settings.spinYStep = 90;
-    spec.settings.slowMotion = 1;
-    const ShowFolder show("Quarter Cube", spec);
+    ShowContent content = SolidShow(6, 6);
+    content.settings.spinYStep = 90;
+    content.settings.slowMotion = 1;
+    const ShowFolder show("Quarter Cube", content);
     RunningSaver saver(show);
     ASSERT_TRUE(saver.Started());
     ASSERT_FALSE(saver.FirstFrame("motion-cube-quarter").Empty());
@@ -115,10 +115,10 @@ class SceneMotionSpeed : public testing::TestWithParam<Speed> {};
 // One degree a tick for one second: forty ticks turn the cube far enough
 // to change a good part of the frame, one slow tick at most hardly moves it.
 TEST_P(SceneMotionSpeed, OneSecondTurnsTheCubeAsFarAsItsTickRateAllows) {
-    ShowSpec spec = SolidShow(6, 6);
-    spec.settings.spinYStep = 1;
-    spec.settings.slowMotion = GetParam().slowMotion ? 1 : 0;
-    const ShowFolder show(std::string("Speed Cube ") + GetParam().name, spec);
+    ShowContent content = SolidShow(6, 6);
+    content.settings.spinYStep = 1;
+    content.settings.slowMotion = GetParam().slowMotion ? 1 : 0;
+    const ShowFolder show(std::string("Speed Cube ") + GetParam().name, content);
     RunningSaver saver(show);
     ASSERT_TRUE(saver.Started());
     const Frame first = saver.FirstFrame(std::string("motion-speed-") + GetParam().name);
@@ -142,10 +142,10 @@ INSTANTIATE_TEST_SUITE_P(Rates, SceneMotionSpeed, testing::Values(Speed{"normal"
 // refill keeps that view and the next page turns: P3 lands on the left over
 // P0 on the right. The page after that brings back P1 and P2.
 TEST(SceneGallery, PagesTurnLandRestAndRefillWithTheNextPictures) {
-    ShowSpec spec = SolidShow(0, 4);
-    spec.settings.pageStep = -30;
-    spec.settings.pageDelay = 1;
-    const ShowFolder show("Turning Gallery", spec);
+    ShowContent content = SolidShow(0, 4);
+    content.settings.pageStep = -30;
+    content.settings.pageDelay = 1;
+    const ShowFolder show("Turning Gallery", content);
     RunningSaver saver(show);
     ASSERT_TRUE(saver.Started());
     ASSERT_FALSE(saver.FirstFrame("motion-gallery-first").Empty());
@@ -197,11 +197,11 @@ bool LitGrey(Rgb p) {
 // A gallery whose one picture is the title: the first refill drops it and
 // no picture is left. The pages go on turning, drawn untextured.
 TEST(SceneGallery, WithOnlyTheTitlePictureThePagesTurnOnUntextured) {
-    ShowSpec spec = SolidShow(0, 1);
-    spec.settings.titleFirst = 1;
-    spec.settings.pageStep = -30;
-    spec.settings.pageDelay = 1;
-    const ShowFolder show("Title Gallery", spec);
+    ShowContent content = SolidShow(0, 1);
+    content.settings.titleFirst = 1;
+    content.settings.pageStep = -30;
+    content.settings.pageDelay = 1;
+    const ShowFolder show("Title Gallery", content);
     RunningSaver saver(show);
     ASSERT_TRUE(saver.Started());
     const Frame first = saver.FirstFrame("motion-title-first");

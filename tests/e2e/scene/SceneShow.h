@@ -31,12 +31,12 @@ inline double PixelsFromCentre(double units, double distance, int height) {
 // A saver folder holding NAME.scr and the show.
 class ShowFolder {
 public:
-    ShowFolder(const std::string& name, ShowSpec spec) : folder(name), scr(folder / (name + ".scr")) {
+    ShowFolder(const std::string& name, ShowContent content) : folder(name), scr(folder / (name + ".scr")) {
         EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_SCR), scr));
-        spec.name = name;
+        content.name = name;
         std::vector<std::uint8_t> bytes;
         std::string error;
-        EXPECT_TRUE(ComposeShow(spec, bytes, error)) << error;
+        EXPECT_TRUE(ComposeShow(content, bytes, error)) << error;
         EXPECT_TRUE(e2e::WriteFileBytes(folder / (name + ".dat"), bytes));
     }
     const std::string& Scr() const { return scr; }
@@ -52,13 +52,13 @@ inline std::vector<std::optional<std::vector<std::uint8_t>>> SolidPictures(int c
     return pictures;
 }
 
-inline ShowSpec SolidShow(int faceCount, int entries) {
-    ShowSpec spec;
-    spec.settings.faceCount = static_cast<std::int8_t>(faceCount);
-    spec.settings.pictureCount = entries;
-    spec.settings.keepOrder = 1;
-    spec.pictures = SolidPictures(entries);
-    return spec;
+inline ShowContent SolidShow(int faceCount, int entries) {
+    ShowContent content;
+    content.settings.faceCount = static_cast<std::int8_t>(faceCount);
+    content.settings.pictureCount = entries;
+    content.settings.keepOrder = 1;
+    content.pictures = SolidPictures(entries);
+    return content;
 }
 
 // The saver running on a show, and its first frame.

@@ -92,9 +92,9 @@ TEST(SceneShapes, ThePyramidShowsPictureZeroOnItsFrontSide) {
 }
 
 TEST(SceneShapes, AFrontWithoutAPictureIsDrawnUntexturedInItsLitColour) {
-    ShowSpec spec = SolidShow(6, 6);
-    spec.pictures[0] = std::nullopt;
-    const ShowFolder show("Blank Front", spec);
+    ShowContent content = SolidShow(6, 6);
+    content.pictures[0] = std::nullopt;
+    const ShowFolder show("Blank Front", content);
     RunningSaver saver(show);
     ASSERT_TRUE(saver.Started());
     const Frame frame = saver.FirstFrame("scene-blank-front");
@@ -108,9 +108,9 @@ TEST(SceneShapes, AFrontWithoutAPictureIsDrawnUntexturedInItsLitColour) {
 }
 
 TEST(SceneShapes, TheFarthestDistanceDrawsTheCubeSmaller) {
-    ShowSpec spec = SolidShow(6, 6);
-    spec.settings.distanceIndex = 3;
-    const ShowFolder show("Far Cube", spec);
+    ShowContent content = SolidShow(6, 6);
+    content.settings.distanceIndex = 3;
+    const ShowFolder show("Far Cube", content);
     RunningSaver saver(show);
     ASSERT_TRUE(saver.Started());
     const Frame frame = saver.FirstFrame("scene-cube-far");
@@ -124,9 +124,9 @@ TEST(SceneShapes, TheFarthestDistanceDrawsTheCubeSmaller) {
 }
 
 TEST(SceneShapes, TwoExtraCopiesAreDrawnAwayFromTheCentre) {
-    ShowSpec spec = SolidShow(6, 6);
-    spec.settings.extraCopies = 2;
-    const ShowFolder show("Copies Cube", spec);
+    ShowContent content = SolidShow(6, 6);
+    content.settings.extraCopies = 2;
+    const ShowFolder show("Copies Cube", content);
     RunningSaver saver(show);
     ASSERT_TRUE(saver.Started());
     const Frame frame = saver.FirstFrame("scene-cube-copies");
@@ -193,14 +193,14 @@ Rgb MeanOver(const Frame& frame, int left, int top, int right, int bottom) {
 TEST(ScenePhotos, ACubeOfRealPhotosShowsTheFirstOnItsFront) {
     const std::string folder = "/usr/share/backgrounds/mate/nature/";
     const char* photos[] = {"Garden.jpg", "Dune.jpg", "Wood.jpg", "Aqua.jpg", "Storm.jpg", "LadyBird.jpg"};
-    ShowSpec spec;
-    spec.settings.faceCount = 6;
+    ShowContent content;
+    content.settings.faceCount = 6;
     for (const char* photo : photos) {
         std::vector<std::uint8_t> bytes = ReadWholeFile(scene_e2e::WindowsPathOfUnix(folder + photo));
         ASSERT_FALSE(bytes.empty()) << photo << " (mate-backgrounds)";
-        spec.pictures.emplace_back(std::move(bytes));
+        content.pictures.emplace_back(std::move(bytes));
     }
-    const ShowFolder show("Photo Cube", spec);
+    const ShowFolder show("Photo Cube", content);
     RunningSaver saver(show);
     ASSERT_TRUE(saver.Started());
     const Frame frame = saver.FirstFrame("scene-photo-cube");

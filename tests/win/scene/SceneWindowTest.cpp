@@ -22,7 +22,7 @@ namespace {
 // first place the show folder lookup tries, holding <name>.dat.
 class ShowInPlace {
 public:
-    explicit ShowInPlace(const ShowSpec& spec) {
+    explicit ShowInPlace(const ShowContent& content) {
         char module[MAX_PATH] = {};
         GetModuleFileNameA(nullptr, module, MAX_PATH);
         std::string name = module;
@@ -35,7 +35,7 @@ public:
         for (const std::string& folder : folders) CreateDirectoryA(folder.c_str(), nullptr);
         path = folders.back() + "\\" + name + ".dat";
         std::string error;
-        EXPECT_TRUE(WriteShowFile(path, spec, error)) << error;
+        EXPECT_TRUE(WriteShowFile(path, content, error)) << error;
     }
     ~ShowInPlace() {
         DeleteFileA(path.c_str());
@@ -47,15 +47,15 @@ private:
     std::string path;
 };
 
-ShowSpec SolidShow(int faceCount, int entries, int width = 64, int height = 48) {
-    ShowSpec spec;
-    spec.name = "In Process";
-    spec.settings.faceCount = static_cast<std::int8_t>(faceCount);
-    spec.settings.pictureCount = entries;
-    spec.settings.keepOrder = 1;
+ShowContent SolidShow(int faceCount, int entries, int width = 64, int height = 48) {
+    ShowContent content;
+    content.name = "In Process";
+    content.settings.faceCount = static_cast<std::int8_t>(faceCount);
+    content.settings.pictureCount = entries;
+    content.settings.keepOrder = 1;
     for (int k = 0; k < entries; ++k)
-        spec.pictures.emplace_back(scene_e2e::SolidJpeg(width, height, {40 * k, 255 - 40 * k, 128}));
-    return spec;
+        content.pictures.emplace_back(scene_e2e::SolidJpeg(width, height, {40 * k, 255 - 40 * k, 128}));
+    return content;
 }
 
 // The saver window's stand-in: a top-level pop-up, so the scene window
@@ -159,10 +159,10 @@ class OddSettings : public testing::TestWithParam<OddShow> {};
 // nothing and paints without failing.
 TEST_P(OddSettings, TheWindowLivesAndPaints) {
     const OddShow& odd = GetParam();
-    ShowSpec spec = SolidShow(odd.faceCount, odd.entries);
-    spec.settings.pictureCount = odd.pictureCount;
-    spec.settings.distanceIndex = static_cast<std::int8_t>(odd.distanceIndex);
-    const ShowInPlace show(spec);
+    ShowContent content = SolidShow(odd.faceCount, odd.entries);
+    content.settings.pictureCount = odd.pictureCount;
+    content.settings.distanceIndex = static_cast<std::int8_t>(odd.distanceIndex);
+    const ShowInPlace show(content);
     Host host;
     HWND scene = host.CreateScene();
     ASSERT_NE(scene, nullptr) << odd.what;
@@ -219,11 +219,11 @@ class DestroyedWhile : public testing::TestWithParam<RunningTimer> {};
 
 TEST_P(DestroyedWhile, TheRunningTimerStops) {
     const RunningTimer& c = GetParam();
-    ShowSpec spec = SolidShow(c.faceCount, 3);
-    spec.settings.spinYStep = 3;
-    spec.settings.pageStep = static_cast<std::int8_t>(c.pageStep);
-    spec.settings.pageDelay = 1;
-    const ShowInPlace show(spec);
+    ShowContent content = SolidShow(c.faceCount, 3);
+    content.settings.spinYStep = 3;
+    content.settings.pageStep = static_cast<std::int8_t>(c.pageStep);
+    content.settings.pageDelay = 1;
+    const ShowInPlace show(content);
     Host host;
     HWND scene = host.CreateScene();
     ASSERT_NE(scene, nullptr) << c.what;
@@ -259,11 +259,11 @@ class PicturelessGallery : public testing::TestWithParam<EmptyGallery> {};
 // turn, land and refill on, untextured.
 TEST_P(PicturelessGallery, KeepsTurningAndRefilling) {
     const EmptyGallery& c = GetParam();
-    ShowSpec spec = SolidShow(0, c.entries);
-    spec.settings.pictureCount = c.pictureCount;
-    spec.settings.titleFirst = c.titleFirst ? 1 : 0;
-    spec.settings.pageStep = -60;
-    const ShowInPlace show(spec);
+    ShowContent content = SolidShow(0, c.entries);
+    content.settings.pictureCount = c.pictureCount;
+    content.settings.titleFirst = c.titleFirst ? 1 : 0;
+    content.settings.pageStep = -60;
+    const ShowInPlace show(content);
     Host host;
     HWND scene = host.CreateScene();
     ASSERT_NE(scene, nullptr) << c.what;
@@ -288,9 +288,9 @@ INSTANTIATE_TEST_SUITE_P(Shows, PicturelessGallery,
 // As fast as the rules allow: every refill decodes four pictures and
 // replaces four textures; a thousand of them leave memory where it was.
 TEST(GallerySoak, AThousandRefillsKeepMemoryFlat) {
-    ShowSpec spec = SolidShow(0, 6, 256, 192);
-    spec.settings.pageStep = -60;
-    const ShowInPlace show(spec);
+    ShowContent content = SolidShow(0, 6, 256, 192);
+    content.settings.pageStep = -60;
+    const ShowInPlace show(content);
     Host host;
     HWND scene = host.CreateScene();
     ASSERT_NE(scene, nullptr);
