@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything, makes two savers of real photos with showmaker (a cube
 # and a gallery, each with songs made by sox) and runs one full screen under
-# Wine: on $DISPLAY when there is one (move the mouse or press a key to end
-# it), otherwise on a private X server, saving screenshots into build/demo
-# and printing their paths.
+# Wine: on $DISPLAY when there is one (the cube, or the gallery when asked;
+# move the mouse or press a key to end it), otherwise both in turn on a
+# private X server, saving screenshots into build/demo and printing their
+# paths.
 #   scripts/demo.sh [cube|gallery]
 set -euo pipefail
 
@@ -40,9 +41,6 @@ songs=(--song "$demo/songs/morning.wav" --song "$demo/songs/noon.wav" --song "$d
   --description "All the nature photos as pages." "${songs[@]}" --shuffle-songs \
   "$photos"/*.jpg
 
-if [ "$show" = cube ]; then folder="$demo/Nature Cube"; name="Nature Cube"
-else folder="$demo/Nature Gallery"; name="Nature Gallery"; fi
-
 export FACETRY_RUN_DIR="$root/build/run-demo"
 [ -n "${DISPLAY:-}" ] && export FACETRY_USE_DISPLAY=1
 facetry_root=$root
@@ -50,16 +48,14 @@ facetry_root=$root
 source scripts/wine-env.sh
 facetry_env_start
 
-wine "$folder/$name.scr" /s &
-saver=$!
-if [ -n "${FACETRY_USE_DISPLAY:-}" ]; then
-  echo "demo: \"$name\" runs on $DISPLAY; move the mouse or press a key to end it"
-  wait $saver || true
-else
-  shots=()
+# Four screenshots of a running saver, three seconds apart.
+screenshots() {
+  local name=$1 tag=$2 shot scene
+  wine "$demo/$name/$name.scr" /s &
+  local saver=$!
   for i in 1 2 3 4; do
     sleep 3
-    shot="$demo/screen-$i.png"
+    shot="$demo/$tag-$i.png"
     import -window root "$shot"
     # Wine renders the scene window's OpenGL frame into an offscreen X window
     # (parked at -1, -1) and does not copy it to the screen here: lay it over
@@ -72,7 +68,18 @@ else
   done
   kill $saver 2>/dev/null || true
   wineserver -k || true
-  echo "demo: screenshots of \"$name\""
+  wineserver -p
+}
+
+if [ -n "${FACETRY_USE_DISPLAY:-}" ]; then
+  if [ "$show" = cube ]; then name="Nature Cube"; else name="Nature Gallery"; fi
+  echo "demo: \"$name\" runs on $DISPLAY; move the mouse or press a key to end it"
+  wine "$demo/$name/$name.scr" /s || true
+else
+  shots=()
+  screenshots "Nature Cube" cube
+  screenshots "Nature Gallery" gallery
+  echo "demo: screenshots of the turning cube and the gallery"
   printf '  %s\n' "${shots[@]}"
 fi
 
