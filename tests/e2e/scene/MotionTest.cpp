@@ -54,15 +54,6 @@ std::vector<Stretch> StretchesOf(const std::vector<Sample>& samples) {
     return runs;
 }
 
-// Sampled pixels whose colour moved by more than a JPEG's noise.
-int ChangedPixels(const Frame& a, const Frame& b) {
-    int changed = 0;
-    for (int y = 0; y < a.height; y += 2)
-        for (int x = 0; x < a.width; x += 2)
-            if (!scene_e2e::Near(a.At(x, y), b.At(x, y), 60)) ++changed;
-    return changed;
-}
-
 // A quarter turn a tick about y, one tick every 1.2 s: the face in the
 // centre runs through the four side pictures and is back at the first after
 // four ticks, each face held for one tick's time.

@@ -123,6 +123,15 @@ private:
     }
 };
 
+// Sampled pixels whose colour moved by more than a JPEG's noise.
+inline int ChangedPixels(const Frame& a, const Frame& b) {
+    int changed = 0;
+    for (int y = 0; y < a.height; y += 2)
+        for (int x = 0; x < a.width; x += 2)
+            if (!Near(a.At(x, y), b.At(x, y), 60)) ++changed;
+    return changed;
+}
+
 inline ::testing::AssertionResult ColorAt(const Frame& frame, int x, int y, Rgb expected) {
     const Rgb p = frame.At(x, y);
     if (Near(p, expected)) return ::testing::AssertionSuccess();
