@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/support/E2E.h"
+#include "tests/e2e/support/SaverFolder.h"
 
 #include <tlhelp32.h>
 #include "tools/showmaker/ShowWriter.h"
@@ -22,26 +23,14 @@ constexpr char kDescription[] = "Waves, gulls and the evening light over the bay
 constexpr char kKeyPath[] = "Software\\Orlenbrook\\Made with Fotovane\\Sea & Sky";
 
 // NAME.scr, NAME.dat and one song in a scratch folder.
-class SaverFolder {
+class SaverFolder : public e2e::SaverFolder {
 public:
-    explicit SaverFolder(const std::string& name) : folder(name), scr(folder / (name + ".scr")) {
-        EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_SCR), scr));
-        ShowContent show;
-        show.name = kShowName;
+    explicit SaverFolder(const std::string& name) : e2e::SaverFolder(name, FACETRY_SCR) {
+        ShowContent show = PanelShow(kShowName);
         show.description = kDescription;
-        show.settings.faceCount = 2;
-        show.pictures = {std::nullopt, std::nullopt};
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        EXPECT_TRUE(ComposeShow(show, bytes, error)) << error;
-        EXPECT_TRUE(e2e::WriteFileBytes(folder / (name + ".dat"), bytes));
-        EXPECT_TRUE(e2e::WriteFileBytes(folder / "juk00001.wav", {'R', 'I', 'F', 'F'}));
+        WriteShow(show);
+        EXPECT_TRUE(e2e::WriteFileBytes(*this / "juk00001.wav", {'R', 'I', 'F', 'F'}));
     }
-    const std::string& Scr() const { return scr; }
-
-private:
-    e2e::ScratchFolder folder;
-    std::string scr;
 };
 
 DWORD StoredSound() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/e2e/support/E2E.h"
+#include "tests/e2e/support/SaverFolder.h"
 #include "tests/win/ToneSongs.h"
 #include "tools/showmaker/ShowWriter.h"
 
@@ -22,17 +23,8 @@ constexpr char kSettingsPrefix[] = "Software\\Orlenbrook\\Made with Fotovane\\";
 // A saver folder: NAME.scr, NAME.dat (a panel show named NAME) and songs.
 class SongShow {
 public:
-    explicit SongShow(const std::string& showName)
-        : folder(showName), name(showName), scr(folder / (showName + ".scr")) {
-        EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_SCR), scr));
-        ShowContent content;
-        content.name = name;
-        content.settings.faceCount = 2;
-        content.pictures = {std::nullopt, std::nullopt};
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        EXPECT_TRUE(ComposeShow(content, bytes, error)) << error;
-        EXPECT_TRUE(e2e::WriteFileBytes(folder / (name + ".dat"), bytes));
+    explicit SongShow(const std::string& showName) : folder(showName, FACETRY_SCR), name(showName) {
+        folder.WriteShow(e2e::SaverFolder::PanelShow(name));
         RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKey().c_str());
         tones::ClearCapturedStreams();
     }
@@ -51,12 +43,11 @@ public:
         RegCloseKey(key);
     }
     std::string SettingsKey() const { return kSettingsPrefix + name; }
-    const std::string& Scr() const { return scr; }
+    const std::string& Scr() const { return folder.Scr(); }
 
 private:
-    e2e::ScratchFolder folder;
+    e2e::SaverFolder folder;
     std::string name;
-    std::string scr;
 };
 
 // A full-screen run: the saver window and its scene window.

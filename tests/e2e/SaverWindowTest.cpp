@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "tests/e2e/support/E2E.h"
+#include "tests/e2e/support/SaverFolder.h"
 #include "tools/showmaker/ShowWriter.h"
 
 namespace {
@@ -15,27 +16,15 @@ constexpr char kSceneClass[] = "3DOpenGLWnd";
 constexpr DWORD kStartTimeout = 15000;
 
 // A saver folder: NAME.scr and, unless told otherwise, NAME.dat.
-class SaverFolder {
+class SaverFolder : public e2e::SaverFolder {
 public:
     SaverFolder(const std::string& name, const std::string& banner, bool withShowFile = true)
-        : folder(name), scr(folder / (name + ".scr")) {
-        EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_SCR), scr));
+        : e2e::SaverFolder(name, FACETRY_SCR) {
         if (!withShowFile) return;
-        ShowContent content;
+        ShowContent content = PanelShow(name);
         content.banner = banner;
-        content.name = name;
-        content.settings.faceCount = 2;
-        content.pictures = {std::nullopt, std::nullopt};
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        EXPECT_TRUE(ComposeShow(content, bytes, error)) << error;
-        EXPECT_TRUE(e2e::WriteFileBytes(folder / (name + ".dat"), bytes));
+        WriteShow(content);
     }
-    const std::string& Scr() const { return scr; }
-
-private:
-    e2e::ScratchFolder folder;
-    std::string scr;
 };
 
 RECT ScreenRect() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }

@@ -11,6 +11,7 @@
 
 #include "tests/e2e/scene/SceneCapture.h"
 #include "tests/e2e/support/E2E.h"
+#include "tests/e2e/support/SaverFolder.h"
 #include "tools/showmaker/ShowWriter.h"
 
 namespace scene_e2e {
@@ -28,22 +29,13 @@ inline double PixelsFromCentre(double units, double distance, int height) {
     return units / (distance * halfView) * (height / 2.0);
 }
 
-// A saver folder holding NAME.scr and the show.
-class ShowFolder {
+// A saver folder holding NAME.scr and the show, named after the saver.
+class ShowFolder : public e2e::SaverFolder {
 public:
-    ShowFolder(const std::string& name, ShowContent content) : folder(name), scr(folder / (name + ".scr")) {
-        EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_SCR), scr));
+    ShowFolder(const std::string& name, ShowContent content) : e2e::SaverFolder(name, FACETRY_SCR) {
         content.name = name;
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        EXPECT_TRUE(ComposeShow(content, bytes, error)) << error;
-        EXPECT_TRUE(e2e::WriteFileBytes(folder / (name + ".dat"), bytes));
+        WriteShow(content);
     }
-    const std::string& Scr() const { return scr; }
-
-private:
-    e2e::ScratchFolder folder;
-    std::string scr;
 };
 
 inline std::vector<std::optional<std::vector<std::uint8_t>>> SolidPictures(int count) {

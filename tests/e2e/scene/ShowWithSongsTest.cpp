@@ -16,10 +16,9 @@ TEST(ShowWithSongs, TheCubeKeepsTurningWhileTheSongsChange) {
     content.settings.spinYStep = 3;
     const ShowFolder show("Song Cube", content);
     // Three songs of three seconds: the jukebox changes songs while frames are taken.
-    const std::string folder = show.Scr().substr(0, show.Scr().rfind('\\') + 1);
     const char letters[] = {'a', 'b', 'c'};
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(e2e::WriteFileBytes(folder + "juk0000" + std::to_string(i + 1) + ".wav",
+        ASSERT_TRUE(e2e::WriteFileBytes(show / ("juk0000" + std::to_string(i + 1) + ".wav"),
                                         tones::ToneSong(letters[i], 3.0)));
     tones::ClearCapturedStreams();
 
