@@ -1,8 +1,11 @@
 # The jukebox plays real songs through MCI. Its own ALSA setup writes every
 # stream that Wine opens to a numbered file of its own (truncate false), so
 # a test hears the songs one by one, in the order they were played.
-set(FACETRY_JUKEBOX_HOME ${CMAKE_CURRENT_BINARY_DIR}/jukebox-home CACHE INTERNAL "")
-set(FACETRY_JUKEBOX_SOUND ${CMAKE_CURRENT_BINARY_DIR}/jukebox-sound CACHE INTERNAL "")
+# Kept out of the test programs' own folder: there the saver's song search
+# ("juk?????.*", which also matches 8.3 names such as JUKEBO~1) would take
+# these folders for songs of every show placed beside a test program.
+set(FACETRY_JUKEBOX_HOME ${CMAKE_BINARY_DIR}/sound-capture/home CACHE INTERNAL "")
+set(FACETRY_JUKEBOX_SOUND ${CMAKE_BINARY_DIR}/sound-capture/streams CACHE INTERNAL "")
 file(MAKE_DIRECTORY ${FACETRY_JUKEBOX_HOME} ${FACETRY_JUKEBOX_SOUND})
 file(WRITE ${FACETRY_JUKEBOX_HOME}/.asoundrc "pcm.!default {
   type file
