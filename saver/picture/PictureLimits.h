@@ -1,0 +1,9 @@
+#pragma once
+// How large a picture the saver decodes as it is. A 32-bit process cannot
+// hold several decoded photos far beyond this, and a small file can claim
+// any size; larger pictures are decoded at a reduced scale.
+
+#include <cstdint>
+
+// 4096 × 4096: 16 Mpixel, 48 MB as a 24-bit bitmap.
+inline constexpr std::int64_t kMaxDecodedPixels = std::int64_t{4096} * 4096;
