@@ -4,48 +4,19 @@
 
 #include <windows.h>
 
-#include <shlobj.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "saver/scene/SceneWindow.h"
-#include "tests/e2e/scene/SceneCapture.h"
-#include "tools/showmaker/ShowWriter.h"
+#include "tests/win/scene/SceneHost.h"
 
 namespace {
 
-// <common application data>\Orlenbrook\Fotovane\<this program's name>, the
-// first place the show folder lookup tries, holding <name>.dat.
-class ShowInPlace {
-public:
-    explicit ShowInPlace(const ShowContent& content) {
-        char module[MAX_PATH] = {};
-        GetModuleFileNameA(nullptr, module, MAX_PATH);
-        std::string name = module;
-        name = name.substr(name.rfind('\\') + 1);
-        name = name.substr(0, name.rfind('.'));
-        char common[MAX_PATH] = {};
-        SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common);
-        folders = {std::string(common) + "\\Orlenbrook", std::string(common) + "\\Orlenbrook\\Fotovane",
-                   std::string(common) + "\\Orlenbrook\\Fotovane\\" + name};
-        for (const std::string& folder : folders) CreateDirectoryA(folder.c_str(), nullptr);
-        path = folders.back() + "\\" + name + ".dat";
-        std::string error;
-        EXPECT_TRUE(WriteShowFile(path, content, error)) << error;
-    }
-    ~ShowInPlace() {
-        DeleteFileA(path.c_str());
-        for (auto it = folders.rbegin(); it != folders.rend(); ++it) RemoveDirectoryA(it->c_str());
-    }
-
-private:
-    std::vector<std::string> folders;
-    std::string path;
-};
+using scene_win::Host;
+using scene_win::Pump;
+using scene_win::ShowInPlace;
 
 ShowContent SolidShow(int faceCount, int entries, int width = 64, int height = 48) {
     ShowContent content;
@@ -56,39 +27,6 @@ ShowContent SolidShow(int faceCount, int entries, int width = 64, int height = 4
     for (int k = 0; k < entries; ++k)
         content.pictures.emplace_back(scene_e2e::SolidJpeg(width, height, {40 * k, 255 - 40 * k, 128}));
     return content;
-}
-
-// The saver window's stand-in: a top-level pop-up, so the scene window
-// runs as in full screen.
-class Host {
-public:
-    Host() {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        wc.lpszClassName = "FacetrySceneHost";
-        RegisterClassA(&wc);
-        WNDCLASSA scene{};
-        scene.lpfnWndProc = SceneWindowProc;
-        scene.hInstance = wc.hInstance;
-        scene.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        scene.lpszClassName = kSceneClassName;
-        RegisterClassA(&scene);
-        window = CreateWindowExA(0, wc.lpszClassName, "Host", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr,
-                                 nullptr, wc.hInstance, nullptr);
-    }
-    ~Host() { DestroyWindow(window); }
-    HWND CreateScene() const {
-        return CreateWindowExA(0, kSceneClassName, "", WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS |
-                               WS_CLIPCHILDREN, 0, 0, 320, 240, window, nullptr, GetModuleHandleA(nullptr), nullptr);
-    }
-    HWND window = nullptr;
-};
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
 // Committed memory of the process as its own address space shows it.
