@@ -10,11 +10,12 @@
 #include "saver/jukebox/Jukebox.h"
 #include "saver/picture/BitmapFile.h"
 #include "saver/picture/ExtractPicture.h"
-#include "saver/picture/PrepareTexture.h"
+#include "saver/scene/PrepareTexture.h"
 #include "saver/scene/FrameDrawing.h"
 #include "saver/scene/GlSurface.h"
 #include "saver/scene/Motion.h"
 #include "saver/scene/ShapeBuilder.h"
+#include "saver/scene/TimingLog.h"
 #include "saver/show/GalleryRefill.h"
 #include "saver/show/PictureSequencing.h"
 #include "saver/show/ShowFile.h"
@@ -91,8 +92,10 @@ void ChooseBitmapFilePath(HWND hwnd) {
 }
 
 void LoadSlotPicture(PictureSlot& slot, std::int32_t pictureOffset) {
-    if (ExtractPicture(g_scene.showFilePath, g_scene.bitmapFilePath, pictureOffset) == 1)
-        slot.bitmap = LoadBitmapFile(g_scene.bitmapFilePath);
+    const bool extracted = ExtractPicture(g_scene.showFilePath, g_scene.bitmapFilePath, pictureOffset) == 1;
+    LogTiming("extracted");
+    if (extracted) slot.bitmap = LoadBitmapFile(g_scene.bitmapFilePath);
+    LogTiming("bitmap loaded");
 }
 
 // The show-file half: settings, name, the gallery's order, the pictures of
@@ -122,6 +125,7 @@ bool ReadShow(HWND hwnd) {
         if (loads[static_cast<std::size_t>(k)].load)
             LoadSlotPicture(g_scene.slots[k], loads[static_cast<std::size_t>(k)].pictureOffset);
     DeleteFileA(g_scene.bitmapFilePath);
+    LogTiming("pictures loaded");
     return true;
 }
 
@@ -140,8 +144,10 @@ void CreateSurface(HWND hwnd) {
             RealizePalette(dc.Get());
         }
         ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+        LogTiming("rendering context");
         PrepareSlotTextures(hwnd, g_scene.slots, CreationSlotCount(), g_scene.scenePalette);
         BuildShapeLists(g_scene.mode, g_scene.slots, g_scene.pictureCount);
+        LogTiming("lists built");
     }
     ScopedGetDC dc(hwnd);
     ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
@@ -149,6 +155,7 @@ void CreateSurface(HWND hwnd) {
 }
 
 LRESULT OnCreate(HWND hwnd) {
+    LogTiming("scene window creation");
     InitialiseScene();
     if (!ReadShow(hwnd)) return -1;
     CreateSurface(hwnd);
@@ -187,6 +194,7 @@ void DrawFrame(HDC dc) {
     DrawScene(CurrentFrame());
     glFlush();
     SwapBuffers(dc);
+    LogTiming("frame");
 }
 
 LRESULT OnPaint(HWND hwnd) {
@@ -209,7 +217,8 @@ LRESULT RealizeScenePalette(HWND hwnd) {
     return static_cast<LRESULT>(changed);
 }
 
-// Frees a slot's packed bitmap and texture image and clears all its fields.
+// Frees a slot's packed bitmap and texture image and clears all its fields;
+// its texture object has gone with DeleteSlotTextures or the context.
 void EmptySlot(PictureSlot& slot) {
     if (slot.bitmap) FreeBitmap(slot.bitmap);
     if (slot.textureSection) DeleteObject(slot.textureSection);
@@ -259,6 +268,13 @@ void Refill(HWND hwnd) {
     g_scene.yAngle = PageAngleAfterRest(g_scene.settings.pageStep);
     if (g_scene.settings.titleFirst != 0 && g_scene.galleryPosition == 0)
         DropTitlePicture(g_scene.order, g_scene.pictureCount, g_scene.galleryPosition);
+    // The old textures go before the new pictures are decoded, so the two
+    // sets are never held at once.
+    {
+        ScopedGetDC dc(hwnd);
+        ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+        DeleteSlotTextures(g_scene.slots);
+    }
     for (PictureSlot& slot : g_scene.slots) EmptySlot(slot);
     // A gallery with no picture left plans no load: all pages go untextured.
     const CreationLoads loads = PlanRefillSlots(g_scene.order, g_scene.pictureCount, g_scene.galleryPosition);
@@ -299,6 +315,7 @@ LRESULT OnDestroy(HWND hwnd) {
         if (slot.bitmap) FreeBitmap(slot.bitmap);
         slot.bitmap = nullptr;
     }
+    // The texture objects went with the rendering context.
     for (PictureSlot& slot : g_scene.slots) {
         if (slot.textureSection) DeleteObject(slot.textureSection);
         slot = PictureSlot{};

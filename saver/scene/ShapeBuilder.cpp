@@ -1,16 +1,22 @@
 #include <GL/gl.h>
 
+#include <cstdint>
+#include <type_traits>
+
 #include "saver/scene/ShapeBuilder.h"
 #include "saver/scene/Shapes.h"
+#include "saver/scene/TimingLog.h"
+
+static_assert(std::is_same_v<GLuint, decltype(PictureSlot::textureObject)>);
 
 namespace {
 
 void EmitFace(const Face& face, const PictureSlot (&slots)[kSlotCount]) {
     const PictureSlot& slot = slots[face.slot];
-    // Compiled into the list: every call of the list specifies it again.
+    // The list binds; the image was specified once, into the slot's object.
+    // Texture 0 never holds an image: a face bound to it goes untextured.
     if (SpecifiesImage(face, slot.textureEdge))
-        glTexImage2D(GL_TEXTURE_2D, 0, 4, slot.textureEdge, slot.textureEdge, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                     slot.texturePixels);
+        glBindTexture(GL_TEXTURE_2D, slot.textureEdge != 0 ? slot.textureObject : 0);
     glBegin(GL_POLYGON);
     glNormal3d(face.normal.x, face.normal.y, face.normal.z);
     for (int i = 0; i < face.vertexCount; ++i) {
@@ -26,22 +32,65 @@ void BuildList(GLuint list, const std::vector<Face>& faces, const PictureSlot (&
     glEndList();
 }
 
+// The slot's image into a texture object of its own, then the section goes:
+// the object holds the only copy from here on. Wrap and filters belong to
+// the object; without them it would wait for mipmaps and draw untextured.
+void UploadTexture(PictureSlot& slot) {
+    if (slot.textureObject) {
+        glDeleteTextures(1, &slot.textureObject);
+        slot.textureObject = 0;
+    }
+    glGenTextures(1, &slot.textureObject);
+    if (slot.textureObject) {
+        glBindTexture(GL_TEXTURE_2D, slot.textureObject);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, 4, slot.textureEdge, slot.textureEdge, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                     slot.texturePixels);
+    } else {
+        slot.textureEdge = 0;  // no context to hold it: the slot counts as empty
+    }
+    DeleteObject(slot.textureSection);
+    slot.textureSection = nullptr;
+    slot.texturePixels = nullptr;
+}
+
 }  // namespace
 
 void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slotCount, HPALETTE scenePalette) {
     if (slotCount > kSlotCount) slotCount = kSlotCount;
     for (int k = 0; k < slotCount; ++k)
-        if (slots[k].bitmap) PrepareTexture(window, slots[k], scenePalette);
+        if (slots[k].bitmap) {
+            PrepareTexture(window, slots[k], scenePalette);
+            LogTiming("texture image", k);
+        }
     glDisable(GL_ALPHA_TEST);
     for (int k = 0; k < slotCount; ++k) {
         PictureSlot& slot = slots[k];
         if (slot.textureEdge == 0 || !slot.texturePixels) continue;
-        auto* texel = static_cast<unsigned char*>(slot.texturePixels);
+        // Texels are little-endian blue-green-red-x words: x is the top byte.
+        auto* texel = static_cast<std::uint32_t*>(slot.texturePixels);
         const std::size_t count = static_cast<std::size_t>(slot.textureEdge) * static_cast<std::size_t>(slot.textureEdge);
-        for (std::size_t i = 0; i < count; ++i) texel[i * 4 + 3] = 255;
+        for (std::size_t i = 0; i < count; ++i) texel[i] |= 0xFF000000u;
     }
+    LogTiming("alpha bytes");
     glEnable(GL_TEXTURE_2D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int k = 0; k < slotCount; ++k)
+        if (slots[k].textureSection) {
+            UploadTexture(slots[k]);
+            LogTiming("texture object", k);
+        }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void DeleteSlotTextures(PictureSlot (&slots)[kSlotCount]) {
+    for (PictureSlot& slot : slots) {
+        if (slot.textureObject) glDeleteTextures(1, &slot.textureObject);
+        slot.textureObject = 0;
+    }
 }
 
 void BuildShapeLists(ShowMode mode, const PictureSlot (&slots)[kSlotCount], int pictureCount) {

@@ -1,21 +1,27 @@
 #pragma once
-// The prepared picture slots become display lists: list 1 the shape (in a
-// gallery the turning page), list 2 the gallery's resting pages. The lists
-// carry their own copies of the texture images.
+// The prepared picture slots become texture objects and display lists: list
+// 1 the shape (in a gallery the turning page), list 2 the gallery's resting
+// pages. The lists bind the slots' texture objects face by face.
 
 #include <windows.h>
 
 #include <GL/gl.h>
 
-#include "saver/picture/PrepareTexture.h"
+#include "saver/scene/PrepareTexture.h"
 #include "saver/show/PictureSequencing.h"
 
 inline constexpr GLuint kShapeList = 1;
 inline constexpr GLuint kRestingPagesList = 2;
 
-// Texture images for slots 0 to slotCount - 1 that hold a bitmap, then every
-// texel's fourth byte forced to 255 so decal mode shows the picture as is.
+// Texture images for slots 0 to slotCount - 1 that hold a bitmap, every
+// texel's fourth byte forced to 255 so decal mode shows the picture as is,
+// then each image specified once into the slot's own texture object and its
+// section deleted. Needs the rendering context current.
 void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slotCount, HPALETTE scenePalette);
+
+// Deletes the slots' texture objects. Needs the rendering context current;
+// deleting the context deletes them too.
+void DeleteSlotTextures(PictureSlot (&slots)[kSlotCount]);
 
 // Lists 1 (and 2 in a gallery) from the slots as creation leaves them.
 void BuildShapeLists(ShowMode mode, const PictureSlot (&slots)[kSlotCount], int pictureCount);

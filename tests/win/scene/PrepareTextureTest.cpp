@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "saver/picture/PrepareTexture.h"
+#include "saver/scene/PrepareTexture.h"
 #include "saver/scene/GlSurface.h"
 #include "saver/scene/ShapeBuilder.h"
 
@@ -129,21 +129,58 @@ INSTANTIATE_TEST_SUITE_P(Pictures, TextureEdges,
                          testing::Values(EdgeCase{640, 480, 512}, EdgeCase{1024, 768, 512},
                                          EdgeCase{2000, 1500, 1024}, EdgeCase{800, 100, 256}, EdgeCase{8, 8, 8}));
 
-TEST(PrepareSlotTextures, EveryTexelsFourthByteIs255) {
+// What the GL holds for a slot: its texture object's image, read back.
+std::vector<std::uint8_t> TextureOf(const PictureSlot& slot) {
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(slot.textureEdge) * slot.textureEdge * 4);
+    glBindTexture(GL_TEXTURE_2D, slot.textureObject);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texels;
+}
+
+TEST(PrepareSlotTextures, EachPictureLivesInItsOwnTextureObjectWithEveryFourthByte255) {
     GlWindow gl;
     PictureSlot slots[kSlotCount];
     slots[0] = LoadedSlot(40, 24);
     slots[2] = LoadedSlot(16, 16);
     ASSERT_NE(slots[0].bitmap, nullptr);
     PrepareSlotTextures(gl.window, slots, 3, nullptr);
+    EXPECT_NE(slots[0].textureObject, slots[2].textureObject);
     for (int k : {0, 2}) {
-        ASSERT_GT(slots[k].textureEdge, 0);
-        for (int y = 0; y < slots[k].textureEdge; ++y)
-            for (int x = 0; x < slots[k].textureEdge; ++x) ASSERT_EQ(Texel(slots[k], x, y)[3], 255) << k;
-        DeleteObject(slots[k].textureSection);
+        const PictureSlot& slot = slots[k];
+        ASSERT_GT(slot.textureEdge, 0);
+        ASSERT_NE(slot.textureObject, 0u) << k;
+        EXPECT_TRUE(glIsTexture(slot.textureObject)) << k;
+        EXPECT_EQ(slot.textureSection, nullptr) << "the object holds the only copy of the pixels";
+        EXPECT_EQ(slot.texturePixels, nullptr);
+        const std::vector<std::uint8_t> texels = TextureOf(slot);
+        const int edge = slot.textureEdge;
+        for (std::size_t i = 0; i < texels.size(); i += 4) ASSERT_EQ(texels[i + 3], 255) << k;
+        // Bottom row blue, top row red: the picture upright, as the section held it.
+        const std::uint8_t* bottom = &texels[static_cast<std::size_t>(edge / 2) * 4];
+        const std::uint8_t* top = &texels[(static_cast<std::size_t>(edge - 1) * edge + edge / 2) * 4];
+        EXPECT_EQ(bottom[0], 255);
+        EXPECT_EQ(bottom[2], 0);
+        EXPECT_EQ(top[0], 0);
+        EXPECT_EQ(top[2], 255);
+        // Without these the object would wait for mipmaps and draw untextured.
+        glBindTexture(GL_TEXTURE_2D, slot.textureObject);
+        GLint minFilter = 0, wrapS = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+        EXPECT_EQ(minFilter, GL_NEAREST);
+        EXPECT_EQ(wrapS, GL_CLAMP);
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
     EXPECT_EQ(slots[1].textureEdge, 0) << "an empty slot stays empty";
+    EXPECT_EQ(slots[1].textureObject, 0u);
     EXPECT_EQ(slots[1].textureSection, nullptr);
+
+    const GLuint first = slots[0].textureObject;
+    DeleteSlotTextures(slots);
+    EXPECT_FALSE(glIsTexture(first));
+    EXPECT_EQ(slots[0].textureObject, 0u);
 }
 
 TEST(PrepareTexture, ANewPictureReplacesTheOldSectionAndAnEmptySlotKeepsIt) {

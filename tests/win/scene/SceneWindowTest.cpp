@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,17 +31,25 @@ ShowContent SolidShow(int faceCount, int entries, int width = 64, int height = 4
     return content;
 }
 
-// Committed memory of the process as its own address space shows it.
-std::size_t CommittedBytes() {
-    std::size_t total = 0;
-    MEMORY_BASIC_INFORMATION info;
-    for (const char* at = nullptr; VirtualQuery(at, &info, sizeof info) == sizeof info;) {
-        if (info.State == MEM_COMMIT && (info.Type == MEM_PRIVATE || info.Type == MEM_MAPPED)) total += info.RegionSize;
-        const char* next = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
-        if (next <= at) break;
-        at = next;
-    }
-    return total;
+// Resident memory of this process as Linux counts it, the GL driver's
+// textures included, which the Windows side of the process does not see:
+// the largest process whose command line holds this program's file name.
+std::size_t ResidentBytes() {
+    char module[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, module, MAX_PATH);
+    const std::string name = std::string(module).substr(std::string(module).rfind('\\') + 1);
+    const std::string out = scene_e2e::UnixTempPath("rss");
+    const std::string script = "best=0; for pid in $(pgrep -f -- '" + name + "'); do "
+                               "kb=$(awk '/^VmRSS:/ { print $2 }' /proc/$pid/status 2>/dev/null); "
+                               "[ -n \"$kb\" ] && [ \"$kb\" -gt \"$best\" ] && best=$kb; done; echo $best > " + out;
+    if (!scene_e2e::RunUnixShell(script)) return 0;
+    std::FILE* file = std::fopen(scene_e2e::WindowsPathOfUnix(out).c_str(), "r");
+    if (!file) return 0;
+    unsigned long kb = 0;
+    if (std::fscanf(file, "%lu", &kb) != 1) kb = 0;
+    std::fclose(file);
+    DeleteFileA(scene_e2e::WindowsPathOfUnix(out).c_str());
+    return static_cast<std::size_t>(kb) * 1024;
 }
 
 TEST(SceneWindow, WithoutItsShowFileTheWindowIsRefused) {
@@ -66,20 +76,22 @@ TEST(SceneWindow, FiftyCreationsGiveBackWhatTheyTook) {
     // The first creation sets up the GL driver and GDI for good.
     cycle();
     cycle();
-    const std::size_t before = CommittedBytes();
+    const std::size_t before = ResidentBytes();
 
     HWND alive = host.CreateScene();
     ASSERT_NE(alive, nullptr);
     UpdateWindow(alive);
     Pump();
-    const std::size_t during = CommittedBytes();
+    const std::size_t during = ResidentBytes();
     DestroyWindow(alive);
     Pump();
-    // Six texture images of 1 MB: the measure sees what a creation holds.
+    // Six textures of 1 MB: the measure sees what a creation holds.
     EXPECT_GT(during, before + 5 * 1024 * 1024) << "the probe must see a live scene's textures";
 
     for (int i = 0; i < 50; ++i) cycle();
-    const std::size_t after = CommittedBytes();
+    const std::size_t after = ResidentBytes();
+    std::printf("resident memory %zu KB before, %zu KB with a scene, %zu KB after 50 more\n", before / 1024,
+                during / 1024, after / 1024);
     EXPECT_LT(after, before + 4 * 1024 * 1024) << "grew by " << (after - before) / 1024 << " KB in 50 creations";
 }
 
@@ -241,12 +253,13 @@ TEST(GallerySoak, AThousandRefillsKeepMemoryFlat) {
     };
     refill(3);
     for (int i = 0; i < 9; ++i) refill(2);
-    const std::size_t memoryBefore = CommittedBytes();
+    const std::size_t memoryBefore = ResidentBytes();
     for (int i = 0; i < 1000; ++i) refill(2);
     Pump();
-    const std::size_t memoryAfter = CommittedBytes();
-    std::printf("committed memory %zu KB -> %zu KB over 1000 refills\n", memoryBefore / 1024, memoryAfter / 1024);
-    // One leaked texture image a refill (256 KB) would add 250 MB.
+    const std::size_t memoryAfter = ResidentBytes();
+    std::printf("resident memory %zu KB -> %zu KB over 1000 refills\n", memoryBefore / 1024, memoryAfter / 1024);
+    ASSERT_GT(memoryBefore, 0u) << "the probe must read the process's memory";
+    // One leaked texture a refill (256 KB) would add 250 MB.
     EXPECT_LT(memoryAfter, memoryBefore + 4 * 1024 * 1024);
     EXPECT_TRUE(IsWindow(scene));
     DestroyWindow(scene);

@@ -8,12 +8,15 @@
 
 #include "saver/picture/BitmapFile.h"
 
-// One of the scene window's six picture holders.
+// One of the scene window's six picture holders. A picture goes from the
+// packed bitmap to the texture image (the section) to the texture object;
+// each step frees the one before, so one copy of its pixels is held.
 struct PictureSlot {
     BitmapInfoHeader* bitmap = nullptr;  // until PrepareTexture frees it
-    std::int32_t textureEdge = 0;        // 0: no texture image
-    HBITMAP textureSection = nullptr;
-    void* texturePixels = nullptr;  // textureEdge² texels, blue-green-red-x, bottom row first
+    std::int32_t textureEdge = 0;        // 0: no texture
+    HBITMAP textureSection = nullptr;    // until its pixels are in the texture object
+    void* texturePixels = nullptr;       // textureEdge² texels, blue-green-red-x, bottom row first
+    unsigned int textureObject = 0;      // the GL texture name; lives in the rendering context
 };
 
 // 0 when the slot holds no packed bitmap (then nothing changes), else 1:

@@ -1,4 +1,4 @@
-#include "saver/picture/PrepareTexture.h"
+#include "saver/scene/PrepareTexture.h"
 
 #include <GL/gl.h>
 
