@@ -10,7 +10,7 @@
 # threads, from /proc) and its resident memory, over SECONDS_RUN seconds
 # (10) after 4 s of start. Then the first frame of each cube (from the
 # process's first line in Wine's trace to its first SwapBuffers), best of
-# RUNS (3), against native djpeg of the six photos, best of as many runs.
+# RUNS (5), against native djpeg of the six photos, best of as many runs.
 #
 # SCR=PATH measures another Facetry.scr (default: the build's); REF_SCR=PATH
 # measures a second one beside it in the same run, for a before and after.
@@ -22,7 +22,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 build=${FACETRY_BUILD:-$root/build}
 measure=${SECONDS_RUN:-10}
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 scr=${SCR:-$build/win32/saver/Facetry.scr}
 ref_scr=${REF_SCR:-}
 showmaker="$build/native/tools/showmaker/showmaker"
@@ -138,6 +138,7 @@ running() {  # program file name, wine arguments...
 first_frame() {  # program file name, wine arguments...
   local name=$1; shift
   local trace="$work/first.txt" launcher
+  sleep 1  # the last run's process and its GL resources gone for good
   WINEDEBUG=+timestamp,trace+wgl,trace+process wine "$@" >/dev/null 2>"$trace" &
   launcher=$!
   local waited=0
@@ -181,18 +182,18 @@ for i in "${!savers[@]}"; do
   [ -n "$ref_scr" ] && { [ "$i" = 0 ] && label=" (SCR)" || label=" (REF_SCR)"; }
   for show in "Small Cube" "Photo Cube" "Small Pages" "Photo Pages"; do
     read -r f c r < <(running "$show $i.scr" "$work/$show $i/$show $i.scr" /s)
-    fps[$show $i]=$f; cpu[$show $i]=$c; rss[$show $i]=$r
+    fps["$show $i"]=$f; cpu["$show $i"]=$c; rss["$show $i"]=$r
     row "$show$label" "$f" "$c" "$r"
   done
 done
 
 native=999
 declare -A first
-for i in "${!savers[@]}"; do first[small $i]=999; first[photo $i]=999; done
+for i in "${!savers[@]}"; do first["small $i"]=999; first["photo $i"]=999; done
 for _ in $(seq "$runs"); do
   for i in "${!savers[@]}"; do
-    first[small $i]=$(min "${first[small $i]}" "$(first_frame "Small Cube $i.scr" "$work/Small Cube $i/Small Cube $i.scr" /s)")
-    first[photo $i]=$(min "${first[photo $i]}" "$(first_frame "Photo Cube $i.scr" "$work/Photo Cube $i/Photo Cube $i.scr" /s)")
+    first["small $i"]=$(min "${first["small $i"]}" "$(first_frame "Small Cube $i.scr" "$work/Small Cube $i/Small Cube $i.scr" /s)")
+    first["photo $i"]=$(min "${first["photo $i"]}" "$(first_frame "Photo Cube $i.scr" "$work/Photo Cube $i/Photo Cube $i.scr" /s)")
   done
   native=$(min "$native" "$(native_decode)")
 done
@@ -205,13 +206,13 @@ for i in "${!savers[@]}"; do
   [ "$i" = 1 ] && label="REF_SCR"
   echo
   echo "$label: $(basename "${savers[$i]}")"
-  awk -v sc="${cpu[Small Cube $i]}" -v pc="${cpu[Photo Cube $i]}" -v sp="${cpu[Small Pages $i]}" \
-      -v pp="${cpu[Photo Pages $i]}" -v fc="${fps[Photo Cube $i]}" -v fp="${fps[Photo Pages $i]}" 'BEGIN {
+  awk -v sc="${cpu["Small Cube $i"]}" -v pc="${cpu["Photo Cube $i"]}" -v sp="${cpu["Small Pages $i"]}" \
+      -v pp="${cpu["Photo Pages $i"]}" -v fc="${fps["Photo Cube $i"]}" -v fp="${fps["Photo Pages $i"]}" 'BEGIN {
     printf "  photo cube: %.1f frames/s, CPU %.2fx the small cube (goal: 38 frames/s, at most 1.3x)\n", fc, pc / sc
     printf "  photo gallery: %.1f frames/s, CPU %.2fx the small gallery (goal: 38 frames/s, at most 1.3x)\n", fp, pp / sp }'
-  awk -v s="${rss[Small Cube $i]}" -v p="${rss[Photo Cube $i]}" -v t="$texture_mb" 'BEGIN {
+  awk -v s="${rss["Small Cube $i"]}" -v p="${rss["Photo Cube $i"]}" -v t="$texture_mb" 'BEGIN {
     d = (p - s) / 1024
     printf "  resident memory, photo cube less small cube: %.1f MB, %.2fx the textures (goal: at most 1.25x)\n", d, d / t }'
-  awk -v s="${first[small $i]}" -v p="${first[photo $i]}" -v n="$native" 'BEGIN {
+  awk -v s="${first["small $i"]}" -v p="${first["photo $i"]}" -v n="$native" 'BEGIN {
     printf "  first frame: small cube %.3f s, photo cube %.3f s; (photo - small) / djpeg = %.2f (required at most 3.0, goal 1.5)\n", s, p, (p - s) / n }'
 done

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::uint32_t kBitmapHeadersSize = 54;
+constexpr std::size_t kBitmapWriteBuffer = std::size_t{1} << 20;
 
 struct RecoveringErrorManager {
     jpeg_error_mgr manager;  // first, so the decoder's err pointer is this struct
@@ -185,6 +186,8 @@ std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath
         std::fclose(showFile);
         return 0;
     }
+    // Rows go out in a few large writes rather than one system call each.
+    std::setvbuf(bitmapFile, nullptr, _IOFBF, kBitmapWriteBuffer);
 
     jpeg_decompress_struct cinfo;
     RecoveringErrorManager errors;
