@@ -8,6 +8,8 @@
 
 #include <jpeglib.h>
 
+#include "saver/picture/DecodeScale.h"
+
 // libjpeg's error exit longjmps back into ExtractPicture: that function and
 // everything the jump passes over hold only trivially destructible objects.
 
@@ -77,9 +79,20 @@ bool ChooseOutput(jpeg_decompress_struct& cinfo, RowSource& source) {
     return false;
 }
 
+// A header can claim any size in a few bytes: a picture beyond the decoded
+// size bound comes out of the decoder reduced, and one that even an eighth
+// leaves too large is refused before anything is allocated or decoded.
+bool ChooseScale(jpeg_decompress_struct& cinfo) {
+    const std::uint32_t denominator = DecodeScaleDenominator(cinfo.image_width, cinfo.image_height);
+    if (denominator == 0) return false;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denominator;
+    return true;
+}
+
 // Must run before jpeg_start_decompress, which realises the virtual array.
 bool CreateBitmapWriter(jpeg_decompress_struct& cinfo, std::FILE* outputFile, BitmapWriter& writer) {
-    if (!ChooseOutput(cinfo, writer.source)) return false;
+    if (!ChooseScale(cinfo) || !ChooseOutput(cinfo, writer.source)) return false;
     writer.rowBytes = cinfo.output_width * 3;
     writer.paddedRowBytes = writer.rowBytes;
     while (writer.paddedRowBytes % 4 != 0) ++writer.paddedRowBytes;

@@ -182,10 +182,37 @@ TEST(ExtractPicture, AStreamCutBeforeItsEndIsCompleted) {
 
 // ---- Failures
 
+// Where the start-of-frame segment of a JPEG stream lies, or 0 when it has
+// none; found by walking the stream's segments.
+std::size_t FrameHeaderAt(const Bytes& jpeg) {
+    std::size_t at = 2;
+    while (at + 9 < jpeg.size() && jpeg[at] == 0xFF) {
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) return at;
+        at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+    }
+    return 0;
+}
+
+// A stream whose frame header claims width × height: a file of a few
+// hundred bytes that the decoder takes for a picture of that size.
+Bytes ClaimingSize(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
+    const std::size_t sof = FrameHeaderAt(jpeg);
+    EXPECT_NE(sof, 0u) << "no frame header";
+    if (sof == 0) return jpeg;
+    jpeg[sof + 5] = static_cast<std::uint8_t>(height >> 8);  // big-endian
+    jpeg[sof + 6] = static_cast<std::uint8_t>(height);
+    jpeg[sof + 7] = static_cast<std::uint8_t>(width >> 8);
+    jpeg[sof + 8] = static_cast<std::uint8_t>(width);
+    return jpeg;
+}
+
 struct FailureCase {
     const char* name;
     Bytes show;
     std::int32_t offset;
+    const char* testImage = nullptr;  // the show is this image of libjpeg-turbo's instead
+    int precision = 8;                // that image's sample precision
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -193,7 +220,16 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 class ExtractFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ExtractFailure, ReturnsZeroAndWritesNothing) {
-    const Extraction e = Extract(GetParam().show, GetParam().offset);
+    Bytes show = GetParam().show;
+    if (GetParam().testImage) {
+        // Without its image the case would fail to extract for the wrong reason.
+        show = ReadBytes(TestImage(GetParam().testImage));
+        ASSERT_FALSE(show.empty()) << GetParam().testImage << " is missing: scripts/setup.sh provides it";
+        const std::size_t sof = FrameHeaderAt(show);
+        ASSERT_NE(sof, 0u) << GetParam().testImage << " has no frame header";
+        ASSERT_EQ(show[sof + 4], GetParam().precision) << GetParam().testImage << " is not the image expected";
+    }
+    const Extraction e = Extract(show, GetParam().offset);
     EXPECT_EQ(e.result, 0);
     EXPECT_TRUE(e.file.empty()) << e.file.size() << " bytes written";
 }
@@ -208,27 +244,91 @@ std::vector<FailureCase> FailureCases() {
         {"NotJpeg", Bytes(2000, 'x'), 0},
         {"EmptyFile", Bytes{}, 0},
         {"HeaderOnly", Bytes(jpeg.begin(), jpeg.begin() + 20), 0},
-        {"TwelveBitSamples", ReadBytes(TestImage("testorig12.jpg")), 0},
+        {"TwelveBitSamples", Bytes{}, 0, "testorig12.jpg", 12},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ExtractFailure, ::testing::ValuesIn(FailureCases()),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// 40000 × 40000 pixels would make a file of 4.8 GB, past its 32-bit size
-// field: refused before anything is allocated or decoded.
+// 40000 × 40000 pixels would make a file of 4.8 GB, and even an eighth of
+// it is 25 Mpixel: refused before anything is allocated or decoded.
 TEST(ExtractPicture, APictureBeyondA32BitFileIsRefused) {
-    Bytes jpeg = EncodeJpeg(Gradient(8, 8));
-    std::size_t sof = 2;
-    while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0)) ++sof;
-    ASSERT_LT(sof + 9, jpeg.size());
-    for (std::size_t field : {sof + 5, sof + 7}) {  // height, width: big-endian
-        jpeg[field] = 40000 >> 8;
-        jpeg[field + 1] = 40000 & 0xFF;
-    }
-    const Extraction e = Extract(jpeg);
+    const Extraction e = Extract(ClaimingSize(EncodeJpeg(Gradient(8, 8)), 40000, 40000));
     EXPECT_EQ(e.result, 0);
     EXPECT_TRUE(e.file.empty());
+}
+
+// ---- Pictures beyond the decoded size bound
+
+// Nearest-neighbour enlargement: a photo stays a photo, at any size.
+Image Enlarged(const Image& image, std::uint32_t width, std::uint32_t height) {
+    Image out;
+    out.width = width;
+    out.height = height;
+    out.components = image.components;
+    out.samples.resize(std::size_t{width} * height * static_cast<std::size_t>(image.components));
+    std::uint8_t* to = out.samples.data();
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint32_t fromY = static_cast<std::uint32_t>(std::uint64_t{y} * image.height / height);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t* from = image.At(static_cast<std::uint32_t>(std::uint64_t{x} * image.width / width), fromY);
+            to = std::copy(from, from + image.components, to);
+        }
+    }
+    return out;
+}
+
+struct LargeCase {
+    const char* name;
+    Image (*picture)();
+    std::uint32_t width, height;  // of the bitmap
+    unsigned scaleDenominator;
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+
+class ExtractLarge : public ::testing::TestWithParam<LargeCase> {};
+
+// The bitmap holds exactly what the decoder gives at the reduction.
+TEST_P(ExtractLarge, IsDecodedAtTheSmallestReductionWithinTheBound) {
+    const Image picture = GetParam().picture();
+    ASSERT_GT(picture.width, 0u) << "the photo is missing: mate-backgrounds holds it";
+    JpegOptions options;
+    options.quality = 90;
+    const Bytes jpeg = EncodeJpeg(picture, options);
+    const Extraction e = Extract(jpeg);
+    ASSERT_EQ(e.result, 1);
+    ASSERT_EQ(U32At(e.file, 18), GetParam().width);
+    ASSERT_EQ(U32At(e.file, 22), GetParam().height);
+    ASSERT_EQ(e.file.size(), 54u + std::size_t{PaddedRow(GetParam().width)} * GetParam().height);
+    EXPECT_EQ(U32At(e.file, 2), e.file.size());
+    EXPECT_TRUE(BitsMatch(e.file.data() + 54, DecodeReference(jpeg, JCS_RGB, GetParam().scaleDenominator)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ExtractLarge,
+    ::testing::Values(LargeCase{"ExactlyTheBound", [] { return Gradient(4096, 4096); }, 4096, 4096, 1},
+                      LargeCase{"OneRowAbove", [] { return Gradient(4096, 4097); }, 2048, 2049, 2},
+                      LargeCase{"PhotoOf6000x4000",
+                                [] {
+                                    const Bytes photo = ReadBytes(std::string(FACETRY_PHOTOS) + "/nature/Garden.jpg");
+                                    if (photo.empty()) return Image{};
+                                    return Enlarged(DecodeReference(photo), 6000, 4000);
+                                },
+                                3000, 2000, 2}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The header claims 30000 × 30000 for a few hundred bytes: an eighth of it,
+// 3750 × 3750, is decoded (grey where the stream has no data), not 2.7 GB.
+TEST(ExtractPicture, AClaimOf30000SquareIsDecodedAtAnEighth) {
+    const Bytes jpeg = ClaimingSize(EncodeJpeg(Gradient(8, 8)), 30000, 30000);
+    ASSERT_LT(jpeg.size(), 1000u);
+    const Extraction e = Extract(jpeg);
+    ASSERT_EQ(e.result, 1);
+    EXPECT_EQ(U32At(e.file, 18), 3750u);
+    EXPECT_EQ(U32At(e.file, 22), 3750u);
+    EXPECT_EQ(e.file.size(), 54u + std::size_t{PaddedRow(3750)} * 3750);
 }
 
 TEST(ExtractPicture, AMissingShowFileCreatesNoBitmapFile) {
