@@ -319,17 +319,74 @@ INSTANTIATE_TEST_SUITE_P(
                                 3000, 2000, 2}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// The header claims 30000 × 30000 for a few hundred bytes: an eighth of it,
-// 3750 × 3750, is decoded (grey where the stream has no data), not 2.7 GB.
-TEST(ExtractPicture, AClaimOf30000SquareIsDecodedAtAnEighth) {
-    const Bytes jpeg = ClaimingSize(EncodeJpeg(Gradient(8, 8)), 30000, 30000);
-    ASSERT_LT(jpeg.size(), 1000u);
-    const Extraction e = Extract(jpeg);
+// Streams whose data ends long before the size they claim, as a header of
+// a few hundred bytes can claim 30000 × 30000 pixels: reduced like any
+// large picture, and where the data has ended exactly the decoder's fill.
+struct ShortCase {
+    const char* name;
+    Bytes (*stream)();
+    std::uint32_t width, height;  // of the bitmap
+    unsigned scaleDenominator;
+};
+
+void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.name; }
+
+class ExtractShort : public ::testing::TestWithParam<ShortCase> {};
+
+TEST_P(ExtractShort, IsReducedAndCompletedAsTheDecoderCompletesIt) {
+    const Bytes stream = GetParam().stream();
+    const Extraction e = Extract(stream);
     ASSERT_EQ(e.result, 1);
-    EXPECT_EQ(U32At(e.file, 18), 3750u);
-    EXPECT_EQ(U32At(e.file, 22), 3750u);
-    EXPECT_EQ(e.file.size(), 54u + std::size_t{PaddedRow(3750)} * 3750);
+    ASSERT_EQ(U32At(e.file, 18), GetParam().width);
+    ASSERT_EQ(U32At(e.file, 22), GetParam().height);
+    ASSERT_EQ(e.file.size(), 54u + std::size_t{PaddedRow(GetParam().width)} * GetParam().height);
+    EXPECT_TRUE(BitsMatch(e.file.data() + 54, DecodeReference(stream, JCS_RGB, GetParam().scaleDenominator)));
 }
+
+Bytes Claim(std::uint16_t width, std::uint16_t height, JpegOptions options = {}, int components = 3) {
+    if (components == 1) options.space = JCS_GRAYSCALE;
+    return ClaimingSize(EncodeJpeg(Gradient(40, 24, components), options), width, height);
+}
+
+JpegOptions Subsampled() {
+    JpegOptions options;
+    options.subsampled = true;
+    return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ExtractShort,
+    ::testing::Values(
+        ShortCase{"Claim30000Square", [] { return Claim(30000, 30000, Subsampled()); }, 3750, 3750, 8},
+        ShortCase{"Claim30000SquareFullColour", [] { return Claim(30000, 30000); }, 3750, 3750, 8},
+        ShortCase{"Claim9000SquareGrey", [] { return Claim(9000, 9000, {}, 1); }, 2250, 2250, 4},
+        ShortCase{"Claim5000x4000", [] { return Claim(5000, 4000, Subsampled()); }, 2500, 2000, 2},
+        // In a show file the next picture follows: its markers end the data.
+        ShortCase{"ClaimFollowedByAPicture",
+                  [] {
+                      Bytes show = Claim(20000, 12000, Subsampled());
+                      const Bytes next = EncodeJpeg(Gradient(64, 64));
+                      show.insert(show.end(), next.begin(), next.end());
+                      return show;
+                  },
+                  5000, 3000, 4},
+        // Restart markers could take up the data again after a marker.
+        ShortCase{"ClaimWithRestartMarkers",
+                  [] {
+                      JpegOptions options = Subsampled();
+                      options.restartRows = 1;
+                      return Claim(9000, 9000, options);
+                  },
+                  2250, 2250, 4},
+        ShortCase{"PictureCutInTheMiddle",
+                  [] {
+                      JpegOptions options = Subsampled();
+                      options.quality = 75;
+                      const Bytes jpeg = EncodeJpeg(Gradient(4200, 4100), options);
+                      return Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
+                  },
+                  2100, 2050, 2}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ExtractPicture, AMissingShowFileCreatesNoBitmapFile) {
     ScratchPath showPath(".dat"), bitmapPath(".bmp");

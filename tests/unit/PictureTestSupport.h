@@ -85,6 +85,8 @@ struct JpegOptions {
     std::uint16_t xDensity = 1;
     std::uint16_t yDensity = 1;
     int quality = 100;
+    bool subsampled = false;  // colour at half resolution both ways, as cameras write it
+    int restartRows = 0;      // restart markers every that many MCU rows
 };
 
 // Every component at full resolution and quality 100, so colours and edges
@@ -107,6 +109,8 @@ inline Bytes EncodeJpeg(const Image& image, const JpegOptions& options = {}) {
         cinfo.write_Adobe_marker = options.adobeMarker ? TRUE : FALSE;
     }
     for (int c = 0; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    if (options.subsampled) cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 2;
+    cinfo.restart_in_rows = options.restartRows;
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     if (options.progressive) jpeg_simple_progression(&cinfo);
     cinfo.density_unit = options.densityUnit;
