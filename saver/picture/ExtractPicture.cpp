@@ -18,6 +18,14 @@ namespace {
 
 constexpr std::uint32_t kBitmapHeadersSize = 54;
 
+// What the decoder may hold for one picture: the bitmap store of a picture
+// of the decoded size bound (3 bytes a pixel) and, for a progressive one,
+// the coefficients that it keeps of the whole picture at full size, at any
+// reduction (2 bytes for each of up to 4 components of a pixel), with room
+// to spare. A progressive picture that claims more fails; this build of
+// the library has no backing store.
+constexpr long kMaxDecoderMemory = static_cast<long>(kMaxDecodedPixels * (3 + 4 * 2) + (16 << 20));
+
 struct RecoveringErrorManager {
     jpeg_error_mgr manager;  // first, so the decoder's err pointer is this struct
     std::jmp_buf recoveryPoint;
@@ -167,13 +175,12 @@ void ConvertRow(const BitmapWriter& writer, const JSAMPLE* in, JSAMPLE* out, JDI
     }
 }
 
-// A reduced picture is one whose header claims more than is decoded as it
-// is, and a few bytes can claim 30000 × 30000: the decoder would work
-// through every block of the claimed size. Where its single Huffman-coded
-// scan has run out of data, every block is empty and decodes to one grey;
-// two iMCU rows further on no decoded data reaches the rows through the
-// upsampler either, and each row is the same. From there on the row is
-// copied instead of decoded.
+// A few bytes can claim 30000 × 30000 pixels, and even at an eighth the
+// decoder works through every block of the claimed size. Once the single
+// Huffman-coded scan of a reduced picture has run out of data for good,
+// every further block is empty and decodes to one grey; two iMCU rows on,
+// no decoded data reaches a row through the upsampler either, and all the
+// rows are the same: the rest is copied from the first of them.
 bool MayCopyEmptyRows(const jpeg_decompress_struct& cinfo) {
     return cinfo.scale_denom > 1 && !cinfo.progressive_mode && !cinfo.arith_code &&
            cinfo.comps_in_scan == cinfo.num_components;
@@ -263,6 +270,7 @@ std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath
     }
 
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_stdio_src(&cinfo, showFile);
     jpeg_read_header(&cinfo, TRUE);
     BitmapWriter writer;

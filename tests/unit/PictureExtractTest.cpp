@@ -234,6 +234,13 @@ TEST_P(ExtractFailure, ReturnsZeroAndWritesNothing) {
     EXPECT_TRUE(e.file.empty()) << e.file.size() << " bytes written";
 }
 
+Bytes ProgressiveClaim(std::uint16_t width, std::uint16_t height) {
+    JpegOptions options;
+    options.progressive = true;
+    options.subsampled = true;
+    return ClaimingSize(EncodeJpeg(Gradient(16, 16), options), width, height);
+}
+
 std::vector<FailureCase> FailureCases() {
     const Bytes jpeg = EncodeJpeg(Gradient(8, 8));
     const auto size = static_cast<std::int32_t>(jpeg.size());
@@ -245,6 +252,9 @@ std::vector<FailureCase> FailureCases() {
         {"EmptyFile", Bytes{}, 0},
         {"HeaderOnly", Bytes(jpeg.begin(), jpeg.begin() + 20), 0},
         {"TwelveBitSamples", Bytes{}, 0, "testorig12.jpg", 12},
+        // A progressive picture is held whole, as coefficients, at any
+        // reduction: 2.7 GB for this one.
+        {"ProgressiveClaimOf30000Square", ProgressiveClaim(30000, 30000), 0},
     };
 }
 
@@ -284,6 +294,7 @@ struct LargeCase {
     Image (*picture)();
     std::uint32_t width, height;  // of the bitmap
     unsigned scaleDenominator;
+    bool progressive = false;
 };
 
 void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
@@ -296,6 +307,7 @@ TEST_P(ExtractLarge, IsDecodedAtTheSmallestReductionWithinTheBound) {
     ASSERT_GT(picture.width, 0u) << "the photo is missing: mate-backgrounds holds it";
     JpegOptions options;
     options.quality = 90;
+    options.progressive = GetParam().progressive;
     const Bytes jpeg = EncodeJpeg(picture, options);
     const Extraction e = Extract(jpeg);
     ASSERT_EQ(e.result, 1);
@@ -310,6 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, ExtractLarge,
     ::testing::Values(LargeCase{"ExactlyTheBound", [] { return Gradient(4096, 4096); }, 4096, 4096, 1},
                       LargeCase{"OneRowAbove", [] { return Gradient(4096, 4097); }, 2048, 2049, 2},
+                      LargeCase{"ProgressiveAtTheBound", [] { return Gradient(4096, 4096); }, 4096, 4096, 1, true},
                       LargeCase{"PhotoOf6000x4000",
                                 [] {
                                     const Bytes photo = ReadBytes(std::string(FACETRY_PHOTOS) + "/nature/Garden.jpg");

@@ -10,6 +10,8 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/e2e/scene/SceneShow.h"
@@ -20,14 +22,30 @@ namespace {
 using scene_e2e::RunningSaver;
 using scene_e2e::ShowFolder;
 
-// A small baseline stream whose frame header is patched to claim
-// width × height; its data ends long before such a picture would.
-std::vector<std::uint8_t> ClaimingJpeg(std::uint16_t width, std::uint16_t height) {
-    std::vector<std::uint8_t> jpeg = scene_e2e::SolidJpeg(16, 16, {200, 120, 40});
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A small stream of 16 × 16 pixels, baseline or progressive.
+std::vector<std::uint8_t> SmallJpeg(bool progressive) {
+    if (!progressive) return scene_e2e::SolidJpeg(16, 16, {200, 120, 40});
+    const std::string path = scene_e2e::UnixTempPath("progressive.jpg");
+    EXPECT_TRUE(scene_e2e::RunUnixShell("convert -size 16x16 xc:'#c87828' -interlace Plane jpg:" + path));
+    std::vector<std::uint8_t> jpeg = ReadWholeFile(scene_e2e::WindowsPathOfUnix(path));
+    DeleteFileA(scene_e2e::WindowsPathOfUnix(path).c_str());
+    return jpeg;
+}
+
+// The small stream with its frame header patched to claim width × height;
+// its data ends long before such a picture would.
+std::vector<std::uint8_t> ClaimingJpeg(bool progressive, std::uint16_t width, std::uint16_t height) {
+    std::vector<std::uint8_t> jpeg = SmallJpeg(progressive);
+    const std::uint8_t frameMarker = progressive ? 0xC2 : 0xC0;
     std::size_t at = 2;
-    while (at + 9 < jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xC0)
+    while (at + 9 < jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != frameMarker)
         at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
-    EXPECT_TRUE(at + 9 < jpeg.size() && jpeg[at + 1] == 0xC0) << "no baseline frame header";
+    EXPECT_TRUE(at + 9 < jpeg.size() && jpeg[at + 1] == frameMarker) << "no frame header";
     if (at + 9 >= jpeg.size()) return jpeg;
     jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
     jpeg[at + 6] = static_cast<std::uint8_t>(height);
@@ -104,6 +122,7 @@ struct ClaimCase {
     int faceCount;  // 0: gallery
     int entries;
     KeyMoment moment;
+    bool progressive = false;
 };
 
 void PrintTo(const ClaimCase& c, std::ostream* os) { *os << c.name; }
@@ -112,7 +131,7 @@ class ClaimedPicture : public ::testing::TestWithParam<ClaimCase> {};
 
 TEST_P(ClaimedPicture, TheSaverEndsWithinThreeSecondsOfAKey) {
     const DWORD plain = PlainKeyToExit();
-    const std::vector<std::uint8_t> claim = ClaimingJpeg(30000, 30000);
+    const std::vector<std::uint8_t> claim = ClaimingJpeg(GetParam().progressive, 30000, 30000);
     ASSERT_LT(claim.size(), 1000u);
     ShowContent content;
     content.settings.faceCount = static_cast<std::int8_t>(GetParam().faceCount);
@@ -143,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ClaimCase{"PanelAtStart", 2, 2, KeyMoment::AsSoonAsTheSaverShows},
                       ClaimCase{"PyramidRunning", 5, 5, KeyMoment::AfterTheFirstFrame},
                       ClaimCase{"GalleryAtStart", 0, 6, KeyMoment::AsSoonAsTheSaverShows},
-                      ClaimCase{"GalleryTurning", 0, 6, KeyMoment::DuringPageTurns}),
+                      ClaimCase{"GalleryTurning", 0, 6, KeyMoment::DuringPageTurns},
+                      // Refused: a progressive picture is held whole at any reduction.
+                      ClaimCase{"ProgressiveCubeAtStart", 6, 6, KeyMoment::AsSoonAsTheSaverShows, true},
+                      ClaimCase{"ProgressiveCubeRunning", 6, 6, KeyMoment::AfterTheFirstFrame, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
