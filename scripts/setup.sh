@@ -70,9 +70,12 @@ fetch_source() {
   rm -rf "$dest" && mv "$src" "$dest" && rm -rf "$dest.tmp"
 }
 
+# libjpeg-turbo's source, which also holds the test images that the picture
+# tests read (they fail without them).
+[ -f "$deps/libjpeg-turbo/testimages/testorig12.jpg" ] || fetch_source libjpeg-turbo "$deps/libjpeg-turbo"
+
 # libjpeg-turbo for Windows: static, with its SIMD code.
 if [ ! -f "$prefix/lib/libjpeg.a" ]; then
-  [ -d "$deps/libjpeg-turbo" ] || fetch_source libjpeg-turbo "$deps/libjpeg-turbo"
   cmake -S "$deps/libjpeg-turbo" -B "$deps/libjpeg-turbo-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \

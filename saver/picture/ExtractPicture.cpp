@@ -7,6 +7,9 @@
 #include <limits>
 
 #include <jpeglib.h>
+#include <jerror.h>
+
+#include "saver/picture/DecodeScale.h"
 
 // libjpeg's error exit longjmps back into ExtractPicture: that function and
 // everything the jump passes over hold only trivially destructible objects.
@@ -16,15 +19,42 @@ namespace {
 constexpr std::uint32_t kBitmapHeadersSize = 54;
 constexpr std::size_t kBitmapWriteBuffer = std::size_t{1} << 20;
 
+// What the decoder may hold for one picture: the bitmap store of a picture
+// of the decoded size bound (3 bytes a pixel) and, for a progressive one,
+// the coefficients that it keeps of the whole picture at full size, at any
+// reduction (2 bytes for each of up to 4 components of a pixel), with room
+// to spare. A progressive picture that claims more fails; this build of
+// the library has no backing store.
+constexpr long kMaxDecoderMemory = static_cast<long>(kMaxDecodedPixels * (3 + 4 * 2) + (16 << 20));
+
 struct RecoveringErrorManager {
     jpeg_error_mgr manager;  // first, so the decoder's err pointer is this struct
     std::jmp_buf recoveryPoint;
+    void (*standardEmitMessage)(j_common_ptr, int);
+    // Set once the decoder has said that no more data can come: every later
+    // iMCU row is decoded from nothing.
+    bool dataEnded;
+    JDIMENSION dataEndRow;  // the iMCU row being read when it said so
 };
 
 [[noreturn]] void JumpToRecoveryPoint(j_common_ptr cinfo) {
     // The standard message routine writes to the standard error stream only.
     (*cinfo->err->output_message)(cinfo);
     std::longjmp(reinterpret_cast<RecoveringErrorManager*>(cinfo->err)->recoveryPoint, 1);
+}
+
+// The end of the file ends the data for good; so does any marker inside the
+// data when there are no restart markers to pick it up again after it.
+void NoteEndOfData(j_common_ptr common, int level) {
+    auto& errors = *reinterpret_cast<RecoveringErrorManager*>(common->err);
+    const auto& cinfo = *reinterpret_cast<j_decompress_ptr>(common);
+    const int code = errors.manager.msg_code;
+    if (level < 0 && !errors.dataEnded &&
+        (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && cinfo.restart_interval == 0))) {
+        errors.dataEnded = true;
+        errors.dataEndRow = cinfo.input_iMCU_row;
+    }
+    (*errors.standardEmitMessage)(common, level);
 }
 
 // How decoded rows become blue-green-red bitmap rows.
@@ -78,9 +108,20 @@ bool ChooseOutput(jpeg_decompress_struct& cinfo, RowSource& source) {
     return false;
 }
 
+// A header can claim any size in a few bytes: a picture beyond the decoded
+// size bound comes out of the decoder reduced, and one that even an eighth
+// leaves too large is refused before anything is allocated or decoded.
+bool ChooseScale(jpeg_decompress_struct& cinfo) {
+    const std::uint32_t denominator = DecodeScaleDenominator(cinfo.image_width, cinfo.image_height);
+    if (denominator == 0) return false;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denominator;
+    return true;
+}
+
 // Must run before jpeg_start_decompress, which realises the virtual array.
 bool CreateBitmapWriter(jpeg_decompress_struct& cinfo, std::FILE* outputFile, BitmapWriter& writer) {
-    if (!ChooseOutput(cinfo, writer.source)) return false;
+    if (!ChooseScale(cinfo) || !ChooseOutput(cinfo, writer.source)) return false;
     writer.rowBytes = cinfo.output_width * 3;
     writer.paddedRowBytes = writer.rowBytes;
     while (writer.paddedRowBytes % 4 != 0) ++writer.paddedRowBytes;
@@ -135,9 +176,35 @@ void ConvertRow(const BitmapWriter& writer, const JSAMPLE* in, JSAMPLE* out, JDI
     }
 }
 
-void StoreRows(jpeg_decompress_struct& cinfo, BitmapWriter& writer) {
+// A few bytes can claim 30000 × 30000 pixels, and even at an eighth the
+// decoder works through every block of the claimed size. Once the single
+// Huffman-coded scan of a reduced picture has run out of data for good,
+// every further block is empty and decodes to one grey; two iMCU rows on,
+// no decoded data reaches a row through the upsampler either, and all the
+// rows are the same: the rest is copied from the first of them.
+bool MayCopyEmptyRows(const jpeg_decompress_struct& cinfo) {
+    return cinfo.scale_denom > 1 && !cinfo.progressive_mode && !cinfo.arith_code &&
+           cinfo.comps_in_scan == cinfo.num_components;
+}
+
+// Fills the store row by row; false when the rows after the data's end were
+// copied, and the decoder did not reach the end of the picture.
+bool StoreRows(jpeg_decompress_struct& cinfo, BitmapWriter& writer) {
     const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
+    const auto& errors = *reinterpret_cast<const RecoveringErrorManager*>(cinfo.err);
+    const bool mayCopy = MayCopyEmptyRows(cinfo);
+    const std::uint64_t iMCURowHeight = std::uint64_t{static_cast<std::uint32_t>(cinfo.max_v_samp_factor)} *
+                                        static_cast<std::uint32_t>(cinfo.min_DCT_scaled_size);
     while (cinfo.output_scanline < cinfo.output_height) {
+        if (mayCopy && errors.dataEnded && writer.nextRow > (errors.dataEndRow + std::uint64_t{2}) * iMCURowHeight) {
+            JSAMPARRAY empty = (*cinfo.mem->access_virt_sarray)(common, writer.imageStore, writer.nextRow - 1, 1, FALSE);
+            std::memcpy(writer.rowBuffer[0], empty[0], writer.paddedRowBytes);
+            while (writer.nextRow < cinfo.output_height) {
+                JSAMPARRAY row = (*cinfo.mem->access_virt_sarray)(common, writer.imageStore, writer.nextRow++, 1, TRUE);
+                std::memcpy(row[0], writer.rowBuffer[0], writer.paddedRowBytes);
+            }
+            return false;
+        }
         // The stdio source never suspends: each call yields one row. A row
         // index past the store makes the memory manager fail, never overrun.
         jpeg_read_scanlines(&cinfo, writer.rowBuffer, 1);
@@ -145,6 +212,7 @@ void StoreRows(jpeg_decompress_struct& cinfo, BitmapWriter& writer) {
         ConvertRow(writer, writer.rowBuffer[0], row[0], cinfo.output_width);
         std::memset(row[0] + writer.rowBytes, 0, static_cast<std::size_t>(writer.padBytes));
     }
+    return true;
 }
 
 void WriteBitmapFile(jpeg_decompress_struct& cinfo, const BitmapWriter& writer) {
@@ -193,6 +261,10 @@ std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath
     RecoveringErrorManager errors;
     cinfo.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = JumpToRecoveryPoint;
+    errors.standardEmitMessage = errors.manager.emit_message;
+    errors.manager.emit_message = NoteEndOfData;
+    errors.dataEnded = false;
+    errors.dataEndRow = 0;
     if (setjmp(errors.recoveryPoint)) {
         jpeg_destroy_decompress(&cinfo);
         std::fclose(showFile);
@@ -201,6 +273,7 @@ std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath
     }
 
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_stdio_src(&cinfo, showFile);
     jpeg_read_header(&cinfo, TRUE);
     BitmapWriter writer;
@@ -211,9 +284,10 @@ std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath
         return 0;
     }
     jpeg_start_decompress(&cinfo);
-    StoreRows(cinfo, writer);
+    const bool decodedToTheEnd = StoreRows(cinfo, writer);
     WriteBitmapFile(cinfo, writer);
-    jpeg_finish_decompress(&cinfo);
+    // Finishing asks for every row; destroying the decoder ends it as well.
+    if (decodedToTheEnd) jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     std::fclose(showFile);
     std::fclose(bitmapFile);

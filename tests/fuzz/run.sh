@@ -28,7 +28,7 @@ fi
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root" -isystem "$jpeg" -isystem "$root/build/deps/libjpeg-turbo" "$root/tests/fuzz/PictureFuzzer.cpp" \
-  "$root/saver/picture/ExtractPicture.cpp" "$root/saver/picture/BitmapFile.cpp" \
+  "$root/saver/picture/ExtractPicture.cpp" "$root/saver/picture/DecodeScale.cpp" "$root/saver/picture/BitmapFile.cpp" \
   "$root/saver/picture/BitmapMemoryNative.cpp" "$jpeg/libjpeg.a" -o "$work/picture_fuzzer"
 
 # Seeds: mode byte 0 + libjpeg-turbo's JPEG test images, mode byte 1 + its

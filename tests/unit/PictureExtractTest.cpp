@@ -182,10 +182,37 @@ TEST(ExtractPicture, AStreamCutBeforeItsEndIsCompleted) {
 
 // ---- Failures
 
+// Where the start-of-frame segment of a JPEG stream lies, or 0 when it has
+// none; found by walking the stream's segments.
+std::size_t FrameHeaderAt(const Bytes& jpeg) {
+    std::size_t at = 2;
+    while (at + 9 < jpeg.size() && jpeg[at] == 0xFF) {
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) return at;
+        at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+    }
+    return 0;
+}
+
+// A stream whose frame header claims width × height: a file of a few
+// hundred bytes that the decoder takes for a picture of that size.
+Bytes ClaimingSize(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
+    const std::size_t sof = FrameHeaderAt(jpeg);
+    EXPECT_NE(sof, 0u) << "no frame header";
+    if (sof == 0) return jpeg;
+    jpeg[sof + 5] = static_cast<std::uint8_t>(height >> 8);  // big-endian
+    jpeg[sof + 6] = static_cast<std::uint8_t>(height);
+    jpeg[sof + 7] = static_cast<std::uint8_t>(width >> 8);
+    jpeg[sof + 8] = static_cast<std::uint8_t>(width);
+    return jpeg;
+}
+
 struct FailureCase {
     const char* name;
     Bytes show;
     std::int32_t offset;
+    const char* testImage = nullptr;  // the show is this image of libjpeg-turbo's instead
+    int precision = 8;                // that image's sample precision
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -193,9 +220,25 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 class ExtractFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ExtractFailure, ReturnsZeroAndWritesNothing) {
-    const Extraction e = Extract(GetParam().show, GetParam().offset);
+    Bytes show = GetParam().show;
+    if (GetParam().testImage) {
+        // Without its image the case would fail to extract for the wrong reason.
+        show = ReadBytes(TestImage(GetParam().testImage));
+        ASSERT_FALSE(show.empty()) << GetParam().testImage << " is missing: scripts/setup.sh provides it";
+        const std::size_t sof = FrameHeaderAt(show);
+        ASSERT_NE(sof, 0u) << GetParam().testImage << " has no frame header";
+        ASSERT_EQ(show[sof + 4], GetParam().precision) << GetParam().testImage << " is not the image expected";
+    }
+    const Extraction e = Extract(show, GetParam().offset);
     EXPECT_EQ(e.result, 0);
     EXPECT_TRUE(e.file.empty()) << e.file.size() << " bytes written";
+}
+
+Bytes ProgressiveClaim(std::uint16_t width, std::uint16_t height) {
+    JpegOptions options;
+    options.progressive = true;
+    options.subsampled = true;
+    return ClaimingSize(EncodeJpeg(Gradient(16, 16), options), width, height);
 }
 
 std::vector<FailureCase> FailureCases() {
@@ -208,28 +251,155 @@ std::vector<FailureCase> FailureCases() {
         {"NotJpeg", Bytes(2000, 'x'), 0},
         {"EmptyFile", Bytes{}, 0},
         {"HeaderOnly", Bytes(jpeg.begin(), jpeg.begin() + 20), 0},
-        {"TwelveBitSamples", ReadBytes(TestImage("testorig12.jpg")), 0},
+        {"TwelveBitSamples", Bytes{}, 0, "testorig12.jpg", 12},
+        // A progressive picture is held whole, as coefficients, at any
+        // reduction: 2.7 GB for this one.
+        {"ProgressiveClaimOf30000Square", ProgressiveClaim(30000, 30000), 0},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ExtractFailure, ::testing::ValuesIn(FailureCases()),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// 40000 × 40000 pixels would make a file of 4.8 GB, past its 32-bit size
-// field: refused before anything is allocated or decoded.
+// 40000 × 40000 pixels would make a file of 4.8 GB, and even an eighth of
+// it is 25 Mpixel: refused before anything is allocated or decoded.
 TEST(ExtractPicture, APictureBeyondA32BitFileIsRefused) {
-    Bytes jpeg = EncodeJpeg(Gradient(8, 8));
-    std::size_t sof = 2;
-    while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0)) ++sof;
-    ASSERT_LT(sof + 9, jpeg.size());
-    for (std::size_t field : {sof + 5, sof + 7}) {  // height, width: big-endian
-        jpeg[field] = 40000 >> 8;
-        jpeg[field + 1] = 40000 & 0xFF;
-    }
-    const Extraction e = Extract(jpeg);
+    const Extraction e = Extract(ClaimingSize(EncodeJpeg(Gradient(8, 8)), 40000, 40000));
     EXPECT_EQ(e.result, 0);
     EXPECT_TRUE(e.file.empty());
 }
+
+// ---- Pictures beyond the decoded size bound
+
+// Nearest-neighbour enlargement: a photo stays a photo, at any size.
+Image Enlarged(const Image& image, std::uint32_t width, std::uint32_t height) {
+    Image out;
+    out.width = width;
+    out.height = height;
+    out.components = image.components;
+    out.samples.resize(std::size_t{width} * height * static_cast<std::size_t>(image.components));
+    std::uint8_t* to = out.samples.data();
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint32_t fromY = static_cast<std::uint32_t>(std::uint64_t{y} * image.height / height);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t* from = image.At(static_cast<std::uint32_t>(std::uint64_t{x} * image.width / width), fromY);
+            to = std::copy(from, from + image.components, to);
+        }
+    }
+    return out;
+}
+
+struct LargeCase {
+    const char* name;
+    Image (*picture)();
+    std::uint32_t width, height;  // of the bitmap
+    unsigned scaleDenominator;
+    bool progressive = false;
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+
+class ExtractLarge : public ::testing::TestWithParam<LargeCase> {};
+
+// The bitmap holds exactly what the decoder gives at the reduction.
+TEST_P(ExtractLarge, IsDecodedAtTheSmallestReductionWithinTheBound) {
+    const Image picture = GetParam().picture();
+    ASSERT_GT(picture.width, 0u) << "the photo is missing: mate-backgrounds holds it";
+    JpegOptions options;
+    options.quality = 90;
+    options.progressive = GetParam().progressive;
+    const Bytes jpeg = EncodeJpeg(picture, options);
+    const Extraction e = Extract(jpeg);
+    ASSERT_EQ(e.result, 1);
+    ASSERT_EQ(U32At(e.file, 18), GetParam().width);
+    ASSERT_EQ(U32At(e.file, 22), GetParam().height);
+    ASSERT_EQ(e.file.size(), 54u + std::size_t{PaddedRow(GetParam().width)} * GetParam().height);
+    EXPECT_EQ(U32At(e.file, 2), e.file.size());
+    EXPECT_TRUE(BitsMatch(e.file.data() + 54, DecodeReference(jpeg, JCS_RGB, GetParam().scaleDenominator)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ExtractLarge,
+    ::testing::Values(LargeCase{"ExactlyTheBound", [] { return Gradient(4096, 4096); }, 4096, 4096, 1},
+                      LargeCase{"OneRowAbove", [] { return Gradient(4096, 4097); }, 2048, 2049, 2},
+                      LargeCase{"ProgressiveAtTheBound", [] { return Gradient(4096, 4096); }, 4096, 4096, 1, true},
+                      LargeCase{"PhotoOf6000x4000",
+                                [] {
+                                    const Bytes photo = ReadBytes(std::string(FACETRY_PHOTOS) + "/nature/Garden.jpg");
+                                    if (photo.empty()) return Image{};
+                                    return Enlarged(DecodeReference(photo), 6000, 4000);
+                                },
+                                3000, 2000, 2}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Streams whose data ends long before the size they claim, as a header of
+// a few hundred bytes can claim 30000 × 30000 pixels: reduced like any
+// large picture, and where the data has ended exactly the decoder's fill.
+struct ShortCase {
+    const char* name;
+    Bytes (*stream)();
+    std::uint32_t width, height;  // of the bitmap
+    unsigned scaleDenominator;
+};
+
+void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.name; }
+
+class ExtractShort : public ::testing::TestWithParam<ShortCase> {};
+
+TEST_P(ExtractShort, IsReducedAndCompletedAsTheDecoderCompletesIt) {
+    const Bytes stream = GetParam().stream();
+    const Extraction e = Extract(stream);
+    ASSERT_EQ(e.result, 1);
+    ASSERT_EQ(U32At(e.file, 18), GetParam().width);
+    ASSERT_EQ(U32At(e.file, 22), GetParam().height);
+    ASSERT_EQ(e.file.size(), 54u + std::size_t{PaddedRow(GetParam().width)} * GetParam().height);
+    EXPECT_TRUE(BitsMatch(e.file.data() + 54, DecodeReference(stream, JCS_RGB, GetParam().scaleDenominator)));
+}
+
+Bytes Claim(std::uint16_t width, std::uint16_t height, JpegOptions options = {}, int components = 3) {
+    if (components == 1) options.space = JCS_GRAYSCALE;
+    return ClaimingSize(EncodeJpeg(Gradient(40, 24, components), options), width, height);
+}
+
+JpegOptions Subsampled() {
+    JpegOptions options;
+    options.subsampled = true;
+    return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ExtractShort,
+    ::testing::Values(
+        ShortCase{"Claim30000Square", [] { return Claim(30000, 30000, Subsampled()); }, 3750, 3750, 8},
+        ShortCase{"Claim30000SquareFullColour", [] { return Claim(30000, 30000); }, 3750, 3750, 8},
+        ShortCase{"Claim9000SquareGrey", [] { return Claim(9000, 9000, {}, 1); }, 2250, 2250, 4},
+        ShortCase{"Claim5000x4000", [] { return Claim(5000, 4000, Subsampled()); }, 2500, 2000, 2},
+        // In a show file the next picture follows: its markers end the data.
+        ShortCase{"ClaimFollowedByAPicture",
+                  [] {
+                      Bytes show = Claim(20000, 12000, Subsampled());
+                      const Bytes next = EncodeJpeg(Gradient(64, 64));
+                      show.insert(show.end(), next.begin(), next.end());
+                      return show;
+                  },
+                  5000, 3000, 4},
+        // Restart markers could take up the data again after a marker.
+        ShortCase{"ClaimWithRestartMarkers",
+                  [] {
+                      JpegOptions options = Subsampled();
+                      options.restartRows = 1;
+                      return Claim(9000, 9000, options);
+                  },
+                  2250, 2250, 4},
+        ShortCase{"PictureCutInTheMiddle",
+                  [] {
+                      JpegOptions options = Subsampled();
+                      options.quality = 75;
+                      const Bytes jpeg = EncodeJpeg(Gradient(4200, 4100), options);
+                      return Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
+                  },
+                  2100, 2050, 2}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ExtractPicture, AMissingShowFileCreatesNoBitmapFile) {
     ScratchPath showPath(".dat"), bitmapPath(".bmp");

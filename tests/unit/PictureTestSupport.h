@@ -46,9 +46,15 @@ inline void WriteBytes(const char* path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Empty when the file is missing. In one read: bitmaps of 16 Mpixel are 48 MB.
 inline Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    Bytes bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 inline std::uint32_t U32At(const Bytes& b, std::size_t offset) {
@@ -79,6 +85,8 @@ struct JpegOptions {
     std::uint16_t xDensity = 1;
     std::uint16_t yDensity = 1;
     int quality = 100;
+    bool subsampled = false;  // colour at half resolution both ways, as cameras write it
+    int restartRows = 0;      // restart markers every that many MCU rows
 };
 
 // Every component at full resolution and quality 100, so colours and edges
@@ -101,6 +109,8 @@ inline Bytes EncodeJpeg(const Image& image, const JpegOptions& options = {}) {
         cinfo.write_Adobe_marker = options.adobeMarker ? TRUE : FALSE;
     }
     for (int c = 0; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    if (options.subsampled) cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 2;
+    cinfo.restart_in_rows = options.restartRows;
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     if (options.progressive) jpeg_simple_progression(&cinfo);
     cinfo.density_unit = options.densityUnit;
@@ -118,9 +128,10 @@ inline Bytes EncodeJpeg(const Image& image, const JpegOptions& options = {}) {
     return bytes;
 }
 
-// The library's own decode with nothing but the output colour space set:
-// the oracle for where each pixel must land in the bitmap.
-inline Image DecodeReference(const Bytes& jpeg, J_COLOR_SPACE space = JCS_RGB) {
+// The library's own decode with nothing but the output colour space (and,
+// for a reduced picture, the scale) set: the oracle for where each pixel
+// must land in the bitmap.
+inline Image DecodeReference(const Bytes& jpeg, J_COLOR_SPACE space = JCS_RGB, unsigned scaleDenominator = 1) {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -128,6 +139,10 @@ inline Image DecodeReference(const Bytes& jpeg, J_COLOR_SPACE space = JCS_RGB) {
     jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = space;
+    if (scaleDenominator != 1) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = scaleDenominator;
+    }
     jpeg_start_decompress(&cinfo);
     Image image;
     image.width = cinfo.output_width;
@@ -189,6 +204,7 @@ inline Image Gradient(std::uint32_t width, std::uint32_t height, int components 
     image.width = width;
     image.height = height;
     image.components = components;
+    image.samples.reserve(std::size_t{width} * height * static_cast<std::size_t>(components));
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x)
             for (int c = 0; c < components; ++c)

@@ -190,28 +190,13 @@ Rgb MeanOver(const Frame& frame, int left, int top, int right, int bottom) {
     return Rgb{static_cast<int>(sum[0] / count), static_cast<int>(sum[1] / count), static_cast<int>(sum[2] / count)};
 }
 
-TEST(ScenePhotos, ACubeOfRealPhotosShowsTheFirstOnItsFront) {
-    const std::string folder = "/usr/share/backgrounds/mate/nature/";
-    const char* photos[] = {"Garden.jpg", "Dune.jpg", "Wood.jpg", "Aqua.jpg", "Storm.jpg", "LadyBird.jpg"};
-    ShowContent content;
-    content.settings.faceCount = 6;
-    for (const char* photo : photos) {
-        std::vector<std::uint8_t> bytes = ReadWholeFile(scene_e2e::WindowsPathOfUnix(folder + photo));
-        ASSERT_FALSE(bytes.empty()) << photo << " (mate-backgrounds)";
-        content.pictures.emplace_back(std::move(bytes));
-    }
-    const ShowFolder show("Photo Cube", content);
-    RunningSaver saver(show);
-    ASSERT_TRUE(saver.Started());
-    const Frame frame = saver.FirstFrame("scene-photo-cube");
-    ASSERT_FALSE(frame.Empty());
-
-    // The front face is the first photo stretched onto the square: each of
-    // its quarters has the colour of the photo's same quarter (a flip or a
-    // mirror image would swap them), and it is a picture, not a flat colour.
+// The front face is the photo stretched onto the square: each of its
+// quarters has the colour of the photo's same quarter (a flip or a mirror
+// image would swap them), and it is a picture, not a flat colour.
+void ExpectFrontShowsPhoto(const Frame& frame, const std::string& unixPhoto) {
     const int cx = frame.width / 2, cy = frame.height / 2;
     const int half = static_cast<int>(PixelsFromCentre(2, 10, frame.height)) - 4;
-    const std::vector<Rgb> photo = QuarterMeans(folder + photos[0]);
+    const std::vector<Rgb> photo = QuarterMeans(unixPhoto);
     ASSERT_EQ(photo.size(), 4u);
     const Rgb face[4] = {MeanOver(frame, cx - half, cy - half, cx, cy), MeanOver(frame, cx, cy - half, cx + half, cy),
                          MeanOver(frame, cx - half, cy, cx, cy + half), MeanOver(frame, cx, cy, cx + half, cy + half)};
@@ -231,6 +216,44 @@ TEST(ScenePhotos, ACubeOfRealPhotosShowsTheFirstOnItsFront) {
         }
     EXPECT_GT(std::sqrt(squares / count - (sum / count) * (sum / count)), 10.0) << "a photo has detail";
     EXPECT_EQ(LitPixelsOutside(frame, half + 8), 0);
+}
+
+TEST(ScenePhotos, ACubeOfRealPhotosShowsTheFirstOnItsFront) {
+    const std::string folder = "/usr/share/backgrounds/mate/nature/";
+    const char* photos[] = {"Garden.jpg", "Dune.jpg", "Wood.jpg", "Aqua.jpg", "Storm.jpg", "LadyBird.jpg"};
+    ShowContent content;
+    content.settings.faceCount = 6;
+    for (const char* photo : photos) {
+        std::vector<std::uint8_t> bytes = ReadWholeFile(scene_e2e::WindowsPathOfUnix(folder + photo));
+        ASSERT_FALSE(bytes.empty()) << photo << " (mate-backgrounds)";
+        content.pictures.emplace_back(std::move(bytes));
+    }
+    const ShowFolder show("Photo Cube", content);
+    RunningSaver saver(show);
+    ASSERT_TRUE(saver.Started());
+    const Frame frame = saver.FirstFrame("scene-photo-cube");
+    ASSERT_FALSE(frame.Empty());
+    ExpectFrontShowsPhoto(frame, folder + photos[0]);
+}
+
+// A photo of 6000 × 4000 (24 Mpixel) is decoded at half its size and shows
+// like any other.
+TEST(ScenePhotos, APhotoOf6000x4000ShowsOnTheCubesFront) {
+    const std::string photo = scene_e2e::UnixTempPath("6000x4000.jpg");
+    ASSERT_TRUE(scene_e2e::RunUnixShell("convert /usr/share/backgrounds/mate/nature/Garden.jpg -resize '6000x4000!' "
+                                        "-quality 90 " + photo))
+        << "ImageMagick could not make the photo";
+    ShowContent content = SolidShow(6, 6);
+    content.pictures[0] = ReadWholeFile(scene_e2e::WindowsPathOfUnix(photo));
+    const std::vector<std::uint8_t>& bytes = *content.pictures[0];
+    ASSERT_GT(bytes.size(), 100000u) << "no photo";
+    const ShowFolder show("Large Photo", content);
+    RunningSaver saver(show);
+    ASSERT_TRUE(saver.Started());
+    const Frame frame = saver.FirstFrame("scene-photo-6000x4000");
+    ASSERT_FALSE(frame.Empty());
+    ExpectFrontShowsPhoto(frame, photo);
+    DeleteFileA(scene_e2e::WindowsPathOfUnix(photo).c_str());
 }
 
 }  // namespace
