@@ -12,7 +12,7 @@
 # process's first line in Wine's trace to its first SwapBuffers), best of
 # RUNS (5), against native djpeg of the six photos, best of as many runs.
 #
-# SCR=PATH measures another Facetry.scr (default: the build's); REF_SCR=PATH
+# ONLY=motion or ONLY=first runs one half. SCR=PATH measures another Facetry.scr (default: the build's); REF_SCR=PATH
 # measures a second one beside it in the same run, for a before and after.
 # FACETRY_BUILD=DIR uses DIR/native and DIR/win32 (default build/), built
 # beforehand (scripts/test.sh builds both). Reports; never fails a test run.
@@ -172,11 +172,13 @@ done
 
 first_frame "Small Cube 0.scr" "$work/Small Cube 0/Small Cube 0.scr" /s >/dev/null  # Wine and the GL load once
 
+only=${ONLY:-}
+declare -A fps cpu rss first
+if [ "$only" != first ]; then
 printf '%-44s %9s %9s %12s\n' "" "frames/s" "CPU s/s" "resident MB"
 row() { printf '%-44s %9s %9s %12.1f\n' "$1" "$2" "$3" "$(awk -v k="$4" 'BEGIN { print k / 1024 }')"; }
 read -r f c r < <(running gl_idle_bench.exe "$idle" $((measure + 6)))
 row "empty GL window, clear and swap every 25 ms" "$f" "$c" "$r"
-declare -A fps cpu rss
 for i in "${!savers[@]}"; do
   label=""
   [ -n "$ref_scr" ] && { [ "$i" = 0 ] && label=" (SCR)" || label=" (REF_SCR)"; }
@@ -187,9 +189,11 @@ for i in "${!savers[@]}"; do
   done
 done
 
+fi
+
 native=999
-declare -A first
 for i in "${!savers[@]}"; do first["small $i"]=999; first["photo $i"]=999; done
+[ "$only" = motion ] && runs=0
 for _ in $(seq "$runs"); do
   for i in "${!savers[@]}"; do
     first["small $i"]=$(min "${first["small $i"]}" "$(first_frame "Small Cube $i.scr" "$work/Small Cube $i/Small Cube $i.scr" /s)")

@@ -57,8 +57,9 @@ void NoteEndOfData(j_common_ptr common, int level) {
     (*errors.standardEmitMessage)(common, level);
 }
 
-// How decoded rows become blue-green-red bitmap rows.
-enum class RowSource { Rgb, Cmyk, InvertedCmyk };
+// How decoded rows become blue-green-red bitmap rows: the decoder gives
+// them as they are (Bgr) or four-sample rows are turned into them.
+enum class RowSource { Bgr, Cmyk, InvertedCmyk };
 
 struct BitmapWriter {
     std::FILE* outputFile;
@@ -85,19 +86,19 @@ void Put4(unsigned char* p, std::uint32_t value) {
 // decoder cannot give one (12-bit data is refused earlier, by the decoder).
 bool ChooseOutput(jpeg_decompress_struct& cinfo, RowSource& source) {
     switch (cinfo.jpeg_color_space) {
-    case JCS_GRAYSCALE:
-        cinfo.out_color_space = JCS_RGB;
-        break;
     case JCS_CMYK:
     case JCS_YCCK:
         cinfo.out_color_space = JCS_CMYK;
         break;
     default:
+        // Grey and colour alike come out in the bitmap's own byte order: the
+        // same colour conversion as to red-green-blue, stored the other way.
+        cinfo.out_color_space = JCS_EXT_BGR;
         break;
     }
     jpeg_calc_output_dimensions(&cinfo);
-    if (cinfo.out_color_space == JCS_RGB && cinfo.output_components == 3) {
-        source = RowSource::Rgb;
+    if (cinfo.out_color_space == JCS_EXT_BGR && cinfo.output_components == 3) {
+        source = RowSource::Bgr;
         return true;
     }
     if (cinfo.out_color_space == JCS_CMYK && cinfo.output_components == 4) {
@@ -151,12 +152,8 @@ inline JSAMPLE Scale255(unsigned a, unsigned b) {
 // BMP rows are blue-green-red.
 void ConvertRow(const BitmapWriter& writer, const JSAMPLE* in, JSAMPLE* out, JDIMENSION width) {
     switch (writer.source) {
-    case RowSource::Rgb:
-        for (JDIMENSION x = 0; x < width; ++x, in += 3, out += 3) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-        }
+    case RowSource::Bgr:
+        std::memcpy(out, in, std::size_t{width} * 3);
         break;
     case RowSource::InvertedCmyk:
         for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
@@ -207,9 +204,13 @@ bool StoreRows(jpeg_decompress_struct& cinfo, BitmapWriter& writer) {
         }
         // The stdio source never suspends: each call yields one row. A row
         // index past the store makes the memory manager fail, never overrun.
-        jpeg_read_scanlines(&cinfo, writer.rowBuffer, 1);
         JSAMPARRAY row = (*cinfo.mem->access_virt_sarray)(common, writer.imageStore, writer.nextRow++, 1, TRUE);
-        ConvertRow(writer, writer.rowBuffer[0], row[0], cinfo.output_width);
+        if (writer.source == RowSource::Bgr) {
+            jpeg_read_scanlines(&cinfo, row, 1);  // straight into the store
+        } else {
+            jpeg_read_scanlines(&cinfo, writer.rowBuffer, 1);
+            ConvertRow(writer, writer.rowBuffer[0], row[0], cinfo.output_width);
+        }
         std::memset(row[0] + writer.rowBytes, 0, static_cast<std::size_t>(writer.padBytes));
     }
     return true;
