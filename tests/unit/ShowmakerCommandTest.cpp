@@ -242,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadPicture, testing::ValuesIn(kBadPictures),
 TEST_F(ShowmakerTest, ProgressNamesEachPictureAndWhatWasDone) {
     const std::string big = scratch / "Garden.jpg";
     fixtures::WriteBytes(big, fixtures::Jpeg(fixtures::Quadrants(2560, 1600, kRed, kGreen, kBlue, kWhite), 80));
-    const Result run = Showmaker({"create", scratch / "p.dat", "--mode", "gallery", "--name", "P", pictures[0], big});
+    const Result run =
+        Showmaker({"create", scratch / "p.dat", "--mode", "gallery", "--name", "P", "--fit", "stretch", pictures[0], big});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("[1/2] p0.jpg 48x32"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[2/2] Garden.jpg 2560x1600 -> 2048x1280"), std::string::npos) << run.out;
@@ -263,7 +264,7 @@ TEST_F(ShowmakerTest, InfoReadsBackEverythingCreateWrote) {
     const std::string out = scratch / "round.dat";
     const Result made = Showmaker(Join({"create", out, "--mode", "pyramid", "--distance", "2", "--extra-copies", "1",
                                      "--orbit", "--orbit-step", "-4", "--spin-x", "5", "--spin-y", "-6", "--spin-z",
-                                     "7", "--slow-motion", "--name", "Round Trip", "--banner", "Hello",
+                                     "7", "--slow-motion", "--name", "Round Trip", "--banner", "Hello", "--fit", "stretch",
                                      "--description", "Line one\r\nLine two", "-q"},
                                     {pictures[2], "none", pictures[1], pictures[0], pictures[2]}));
     ASSERT_EQ(made.status, 0) << made.err;
@@ -441,7 +442,7 @@ TEST_F(Build, BuildingAgainReplacesTheSaverAndItsShow) {
     EXPECT_EQ(fixtures::ReadBytes(dir + "/Again.scr"), fixtures::ReadBytes(saver));
     const ShowReport report = InspectShow(dir + "/Again.dat", scratch / "again.bmp");
     ASSERT_EQ(report.pictures.size(), 2u);
-    EXPECT_EQ(report.pictures[0].facts.width, kWidths[2]);
+    EXPECT_EQ(report.pictures[0].facts.width, kHeights[2]) << "the new first picture, cut to its centred square";
     EXPECT_FALSE(report.pictures[1].empty);
 }
 
@@ -461,14 +462,35 @@ TEST_F(Build, ShuffledSongsHaveAnUnderscoreAsFourthCharacter) {
     EXPECT_EQ(fixtures::ReadBytes(dir + "/juk_0002.mp3"), fixtures::ReadBytes(songs[1]));
 }
 
+// The README's build run twice, the second time with fewer songs and
+// shuffled: the songs of the first give way to those of the second.
+TEST_F(Build, BuildingAgainReplacesTheSongsOfTheEarlierBuild) {
+    const std::string dir = scratch / "twice";
+    ASSERT_EQ(Showmaker(Args(dir, false), saver).status, 0);
+    songs.pop_back();
+    const Result run = Showmaker(Args(dir, true), saver);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Sea Side.dat", "Sea Side.scr", "juk_0001.wav", "juk_0002.mp3"}));
+    EXPECT_EQ(fixtures::ReadBytes(dir + "/juk_0002.mp3"), fixtures::ReadBytes(songs[1]));
+}
+
 TEST_F(Build, RefusesWhatWouldSpoilTheFolder) {
+    // The song search "juk?????.*" finds juk1.mp3 as Windows reads "?", and
+    // the long name through its 8.3 alias JUKEBO~1.TXT.
     const std::string dir = scratch / "taken";
     fs::create_directory(dir);
-    fixtures::WriteBytes(dir + "/juk00001.wav", {1});
+    fixtures::WriteBytes(dir + "/juk1.mp3", {1});
+    fixtures::WriteBytes(dir + "/jukebox notes.txt", {1});
+    fixtures::WriteBytes(dir + "/cover.jpg", {1});
     Result run = Showmaker(Args(dir, false), saver);
     EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.err.find("already holds songs"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("would play as songs (juk1.mp3, jukebox notes.txt)"), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err), 1) << run.err;
     EXPECT_FALSE(fs::exists(dir + "/Sea Side.dat"));
+    EXPECT_TRUE(fs::exists(dir + "/juk1.mp3"));
 
     std::vector<std::string> args = Args(scratch / "colon", false);
     args[3] = "Sea:Side";
