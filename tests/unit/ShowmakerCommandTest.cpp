@@ -171,6 +171,10 @@ const RefusedCase kRefused[] = {
     {"QualityZero", {"--quality", "0"}, "--quality"},
     {"NameTooLongForTheSettingsKey", {"--name", std::string(217, 'n')}, "settings key"},
     {"BannerOverItsField", {"--banner", std::string(2049, 'b')}, "--banner"},
+    {"BannerWithALineBreak", {"--banner", "one\ntwo"}, "--banner: the banner is one line of text and cannot hold control"},
+    {"BannerWithATab", {"--banner", "one\ttwo"}, "U+0009 at byte 4"},
+    {"BannerWithAnUnassignedByte", {"--banner", "one\xC2\x81"}, "U+0081"},
+    {"UnknownFit", {"--fit", "zoom"}, "--fit"},
     {"ACubeWithFivePictures", {"--mode", "cube", "DROP"}, "6 pictures"},
 };
 
@@ -396,6 +400,83 @@ TEST_F(ShowmakerTest, InfoRefusesANameTooLongForTheSettingsKey) {
     EXPECT_EQ(Lines(run.err), 1) << run.err;
 }
 
+TEST_F(ShowmakerTest, InfoOnAFolderOrAMissingFileSaysSoInOneLine) {
+    const std::pair<std::string, const char*> cases[] = {{scratch / "absent.dat", "absent.dat: no such file"},
+                                                         {scratch.Path().string(), ": is a folder, not a show file"}};
+    for (const auto& [path, says] : cases) {
+        const Result run = Showmaker({"info", path});
+        EXPECT_NE(run.status, 0) << path;
+        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.err), 1) << run.err;
+        EXPECT_EQ(run.out, "") << path;
+    }
+}
+
+// The saver decodes a picture above 16 Mpixel at the smallest reduction
+// that brings it under, and leaves one that no reduction does empty.
+TEST_F(ShowmakerTest, InfoWarnsOfPicturesTooLargeForTheSaver) {
+    const auto claim = [](std::vector<std::uint8_t> jpeg, int width, int height) {
+        for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+            if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+                jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+                jpeg[i + 6] = static_cast<std::uint8_t>(height);
+                jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+                jpeg[i + 8] = static_cast<std::uint8_t>(width);
+                break;
+            }
+        }
+        return jpeg;
+    };
+    struct Case {
+        std::vector<std::uint8_t> jpeg;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {fixtures::Jpeg(fixtures::Quadrants(4200, 4100, kRed, kGreen, kBlue, kWhite), 50), 0,
+         "warning: picture entry 0: 4200x4100 is above the 16 Mpixel that a 32-bit saver holds comfortably; it "
+         "decodes it at 1/2 (2100x2050)"},
+        {claim(fixtures::Jpeg(fixtures::Quadrants(16, 16, kRed, kGreen, kBlue, kWhite)), 60000, 60000), 1,
+         "picture entry 0: 60000x60000 is above 16 Mpixel even at 1/8 of its size, so the saver does not show it"},
+    };
+    for (const Case& c : cases) {
+        ShowContent content;
+        content.name = "Large";
+        content.settings.faceCount = 2;
+        content.pictures = {c.jpeg, std::nullopt};
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(ComposeShow(content, bytes, error)) << error;
+        const std::string path = scratch / "large.dat";
+        fixtures::WriteBytes(path, bytes);
+        const Result run = Showmaker({"info", path});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.err), 1) << run.err;
+    }
+}
+
+TEST_F(ShowmakerTest, NewShowsCropToTheCentredSquareUnlessTheFitSaysOtherwise) {
+    const struct {
+        std::vector<std::string> fit;
+        const char* progress;
+    } cases[] = {
+        {{}, "[1/1] p2.jpg 300x40 -> 40x40, its centred square cut out losslessly"},
+        {{"--fit", "pad"}, "[1/1] p2.jpg 300x40 -> 300x300, black bars added"},
+        {{"--fit", "stretch"}, "[1/1] p2.jpg 300x40, stored as it is"},
+    };
+    for (const auto& c : cases) {
+        const Result run = Showmaker(Join(Join({"create", scratch / "fit.dat", "--mode", "gallery", "--name", "Fit"}, c.fit),
+                                          {pictures[2]}));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(c.progress), std::string::npos) << run.out;
+    }
+    const Result info = Showmaker({"info", scratch / "fit.dat"});
+    EXPECT_NE(info.out.find("300x40 YCbCr, 15:2 (stretched to a square)"), std::string::npos) << info.out;
+    const Result json = Showmaker({"info", scratch / "fit.dat", "--json"});
+    EXPECT_NE(json.out.find("\"proportions\": \"15:2\""), std::string::npos) << json.out;
+}
+
 class Build : public ShowmakerTest {
 protected:
     void SetUp() override {
@@ -497,6 +578,14 @@ TEST_F(Build, RefusesWhatWouldSpoilTheFolder) {
     run = Showmaker(args, saver);
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.err.find("Windows file name"), std::string::npos) << run.err;
+
+    // The saver finds its show by its own file name in an 8-bit code page.
+    args = Args(scratch / "wave", false);
+    args[3] = "Wave \xF0\x9F\x8C\x8A";
+    run = Showmaker(args, saver);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("U+1F30A"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(scratch / "wave"));
 
     run = Showmaker(Args(scratch / "nosaver", false), scratch / "missing.scr");
     EXPECT_NE(run.status, 0);
