@@ -309,16 +309,21 @@ const NameCase kNames[] = {
 
 class NonAsciiNames : public testing::TestWithParam<NameCase> {
 protected:
-    void TearDown() override { RegDeleteKeyA(HKEY_CURRENT_USER, settingsKey.c_str()); }
+    void TearDown() override {
+        RegDeleteKeyA(HKEY_CURRENT_USER, settingsKey.c_str());
+        // The scratch folder's 8-bit clean-up cannot name this one.
+        RemoveDirectoryW(temp.c_str());
+    }
     e2e::ScratchFolder work{"showmaker names"};
     std::string settingsKey;
+    std::wstring temp;
 };
 
 TEST_P(NonAsciiNames, ReachTheFilesAsTypedAndTheSaverFindsItsShow) {
     ASSERT_EQ(GetACP(), 1252u) << "the names below are chosen for Windows-1252";
     const std::wstring root = Wide(work.Path(), CP_ACP);
     const std::wstring dir = root + Wide("Fotos de Jos\xC3\xA9") + L"\\";
-    const std::wstring temp = root + Wide("Temp Jos\xC3\xA9 \xE2\x80\x9C\xE2\x82\xAC\xE2\x80\x9D");
+    temp = root + Wide("Temp Jos\xC3\xA9 \xE2\x80\x9C\xE2\x82\xAC\xE2\x80\x9D \xD0\xAE\xD1\x80\xD0\xB8\xD0\xB9");
     ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
     const std::wstring photo = dir + Wide("Strand \xE2\x80\x93 Sommer.jpg");
@@ -345,7 +350,8 @@ TEST_P(NonAsciiNames, ReachTheFilesAsTypedAndTheSaverFindsItsShow) {
     EXPECT_TRUE(ExistsW(dir + L"juk00001.wav"));
 
     // The saver's pipeline writes its bitmap in a temporary folder named
-    // outside ASCII.
+    // outside ASCII, partly outside the code page too (reached by its short
+    // name).
     const ShowmakerRun info = RunShowmakerW(L"info " + QuotedW(dat), root, temp);
     EXPECT_EQ(info.status, 0u) << info.err;
     EXPECT_NE(info.out.find("name:        " + std::string(GetParam().name) + "\n"), std::string::npos) << info.out;
