@@ -264,6 +264,20 @@ TEST(FitTo, TheCropOfAPictureThatNeedsNothingElseIsLossless) {
     EXPECT_EQ(differing, 0);
 }
 
+TEST(FitTo, APaddedSquareTooLargeToHoldIsRefused) {
+    const auto input = fixtures::Jpeg(fixtures::Quadrants(16000, 16, kRed, kGreen, kBlue, kWhite), 50);
+    PrepareOptions options;
+    options.fit = Fit::kPad;
+    options.shrink = false;
+    PreparedPicture prepared;
+    std::string error;
+    EXPECT_FALSE(PreparePicture(input, options, prepared, error));
+    EXPECT_NE(error.find("16000x16000"), std::string::npos) << error;
+    options.shrink = true;
+    ASSERT_TRUE(PreparePicture(input, options, prepared, error)) << error;
+    EXPECT_EQ(prepared.width, 2048);
+}
+
 TEST(Proportions, AreShownAsPeopleReadThem) {
     EXPECT_EQ(Proportions(1920, 1080), "16:9");
     EXPECT_EQ(Proportions(1920, 1200), "16:10");

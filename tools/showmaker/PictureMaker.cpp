@@ -534,6 +534,15 @@ bool PreparePicture(const std::vector<std::uint8_t>& input, const PrepareOptions
     } else if (result.cropped) {
         targetW = targetH = std::min(w, h);
     }
+    if (result.padded) {
+        // The bars can make a narrow picture far larger than its pixels.
+        const std::int64_t side = std::max(targetW, targetH);
+        if (side * side * 3 > static_cast<std::int64_t>(kMaxDecodedBytes)) {
+            error = "padded to a square of " + std::to_string(side) + "x" + std::to_string(side) +
+                    " the picture is too large; store it smaller (--max-edge) or choose another --fit";
+            return false;
+        }
+    }
     RgbImage image;
     DecodeJob job;
     if (!Decode(input, scaleNum, &image, job, error)) return false;
