@@ -548,6 +548,7 @@ TEST_F(Build, ShuffledSongsHaveAnUnderscoreAsFourthCharacter) {
 TEST_F(Build, BuildingAgainReplacesTheSongsOfTheEarlierBuild) {
     const std::string dir = scratch / "twice";
     ASSERT_EQ(Showmaker(Args(dir, false), saver).status, 0);
+    fixtures::WriteBytes(dir + "/JUK_0001.WAV", {7});  // the name of a song to come, in capitals
     songs.pop_back();
     const Result run = Showmaker(Args(dir, true), saver);
     ASSERT_EQ(run.status, 0) << run.err;

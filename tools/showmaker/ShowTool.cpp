@@ -280,12 +280,6 @@ std::string LowerExtension(const std::string& path) {
     return ext;
 }
 
-bool SameNameOnWindows(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
 // Copies through a temporary name so a failed copy leaves no half file.
 bool CopyFile(const std::string& from, const std::string& to, std::string& error) {
     const fs::path temporary = PathOf(to + ".part");
@@ -391,21 +385,24 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
     if (!CopyFile(saver, scr, error)) return fail(error);
     written.push_back(scr);
     if (!SaverFindsItsShow(scr, dat, error)) return fail(error);
-    std::vector<std::string> songNames;
+    std::vector<fs::path> songPaths;
     for (std::size_t i = 0; i < b.songs.size(); ++i) {
         const std::string name = SongFileName(static_cast<int>(i) + 1, b.shuffle, LowerExtension(b.songs[i]));
         const std::string to = Utf8Of(dir / PathOf(name));
         if (!CopyFile(b.songs[i], to, error)) return fail(error);
         written.push_back(to);
-        songNames.push_back(name);
+        songPaths.push_back(PathOf(to));
         if (!o.quiet) out << "song " << name << " <- " << FileName(b.songs[i]) << "\n";
     }
     // This build's songs replace those of an earlier one.
     for (const std::string& name : present.earlier) {
-        if (std::any_of(songNames.begin(), songNames.end(), [&](const std::string& n) { return SameNameOnWindows(n, name); }))
+        // On Windows JUK00001.WAV is the juk00001.wav just written.
+        const fs::path earlier = dir / PathOf(name);
+        if (std::any_of(songPaths.begin(), songPaths.end(),
+                        [&](const fs::path& song) { return fs::equivalent(song, earlier, ec); }))
             continue;
-        fs::remove(dir / PathOf(name), ec);
-        if (ec) return fail("cannot remove the earlier song " + Utf8Of(dir / PathOf(name)));
+        fs::remove(earlier, ec);
+        if (ec) return fail("cannot remove the earlier song " + Utf8Of(earlier));
         if (!o.quiet) out << "removed " << name << ", a song of an earlier build\n";
     }
     if (!o.quiet) {

@@ -1,6 +1,5 @@
 // showmaker: makes, checks and assembles shows for the Facetry screen saver.
 
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <streambuf>
