@@ -12,7 +12,7 @@ packages=(
   cmake ninja-build g++ g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   mingw-w64-tools nasm wine wine32:i386 wine64 xvfb xauth x11-apps
   imagemagick libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386
-  libxcomposite1:i386 libjpeg62-turbo-dev
+  libxcomposite1:i386 libjpeg62-turbo-dev libturbojpeg0-dev
   libjpeg-turbo-progs googletest sox gstreamer1.0-plugins-base:i386
   gstreamer1.0-plugins-good:i386 mate-backgrounds libcli11-dev libexif-dev
   pkg-config dpkg-dev autoconf automake libtool autopoint
@@ -74,12 +74,13 @@ fetch_source() {
 # tests read (they fail without them).
 [ -f "$deps/libjpeg-turbo/testimages/testorig12.jpg" ] || fetch_source libjpeg-turbo "$deps/libjpeg-turbo"
 
-# libjpeg-turbo for Windows: static, with its SIMD code.
-if [ ! -f "$prefix/lib/libjpeg.a" ]; then
+# libjpeg-turbo for Windows: static, with its SIMD code, and its TurboJPEG
+# library for showmaker's lossless crops.
+if [ ! -f "$prefix/lib/libjpeg.a" ] || [ ! -f "$prefix/lib/libturbojpeg.a" ]; then
   cmake -S "$deps/libjpeg-turbo" -B "$deps/libjpeg-turbo-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-    -DWITH_SIMD=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DREQUIRE_SIMD=ON \
+    -DWITH_SIMD=ON -DWITH_TURBOJPEG=ON -DWITH_JPEG8=OFF -DREQUIRE_SIMD=ON \
     -DCMAKE_POLICY_DEFAULT_CMP0091=NEW >/dev/null
   cmake --build "$deps/libjpeg-turbo-build" --target install >/dev/null
   echo "setup: libjpeg-turbo for Windows in $prefix"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "saver/jukebox/SongOrder.h"
+#include "saver/jukebox/SongSearch.h"
 #include "saver/win32/Guards.h"
 
 namespace {
@@ -181,7 +182,7 @@ bool StartJukebox(HWND sceneWindow, const char* showFilePath, const char* showNa
     const int folderLength = static_cast<int>(lastSlash - showFilePath);
     std::snprintf(folder, sizeof folder, "%.*s", folderLength, showFilePath);
     char pattern[kPathSize];
-    const int patternLength = std::snprintf(pattern, sizeof pattern, "%s\\juk?????.*", folder);
+    const int patternLength = std::snprintf(pattern, sizeof pattern, "%s\\%s", folder, kSongSearchPattern);
     if (patternLength < 0 || patternLength >= kPathSize) return false;
 
     WIN32_FIND_DATAA found;
@@ -189,7 +190,7 @@ bool StartJukebox(HWND sceneWindow, const char* showFilePath, const char* showNa
     if (!search.Found()) return false;
 
     jukebox.random = &random;
-    if (!MakeSongList(found.cFileName[3] == '_', sceneWindow)) return false;
+    if (!MakeSongList(found.cFileName[kShuffleMarkIndex] == kShuffleMark, sceneWindow)) return false;
     do {
         char song[kPathSize];
         const int length = std::snprintf(song, sizeof song, "%s\\%s", folder, found.cFileName);

@@ -1,5 +1,5 @@
 #pragma once
-// The songs "juk?????.*" beside the show file, played one after another
+// The songs beside the show file (the names of SongSearch.h), played one after another
 // through MCI for as long as the scene window lives. One jukebox at a time;
 // its state belongs to the scene window that started it.
 

@@ -1,7 +1,9 @@
 // showmaker.exe run under Wine as a user runs it: `build` makes a saver
 // folder from real photos and tone songs, `info` finds it sound, and the
 // NAME.scr in that folder, started as the host starts it, shows its
-// pictures and banner and plays its songs.
+// pictures and banner and plays its songs; names and folders outside ASCII
+// reach the files as typed, and a name the saver could not find its show by
+// is refused.
 
 #include <gtest/gtest.h>
 
@@ -208,6 +210,199 @@ TEST(ShowmakerBuild, ABrokenPhotoLeavesNoFolderBehind) {
     EXPECT_NE(RunShowmaker(arguments), 0u);
     EXPECT_FALSE(Exists(dir + "\\Broken.dat"));
     EXPECT_FALSE(Exists(dir + "\\Broken.scr"));
+}
+
+// The command line and the paths below in wide characters, as a user types
+// them in any language; the standard output and error come back as UTF-8.
+std::wstring Wide(const std::string& utf8, UINT codePage = CP_UTF8) {
+    const int size = MultiByteToWideChar(codePage, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0) MultiByteToWideChar(codePage, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    return wide;
+}
+
+std::string Ansi(const std::wstring& wide) {
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), size, nullptr, nullptr);
+    return ansi;
+}
+
+std::wstring QuotedW(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+bool ExistsW(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadUtf8(const std::wstring& path) {
+    std::string text;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+    CloseHandle(file);
+    return text;
+}
+
+struct ShowmakerRun {
+    DWORD status = 999;
+    std::string out, err;
+};
+
+// showmaker.exe started with a wide command line; with `temp`, TEMP and TMP
+// name that folder for it.
+ShowmakerRun RunShowmakerW(const std::wstring& arguments, const std::wstring& folder, const std::wstring& temp = {}) {
+    ShowmakerRun run;
+    const std::wstring outPath = folder + L"showmaker-out.txt", errPath = folder + L"showmaker-err.txt";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    std::wstring environment;
+    if (!temp.empty()) {
+        const wchar_t* block = GetEnvironmentStringsW();
+        for (const wchar_t* entry = block; *entry; entry += wcslen(entry) + 1) {
+            if (_wcsnicmp(entry, L"TEMP=", 5) == 0 || _wcsnicmp(entry, L"TMP=", 4) == 0) continue;
+            environment.append(entry).push_back(L'\0');
+        }
+        FreeEnvironmentStringsW(const_cast<wchar_t*>(block));
+        environment.append(L"TEMP=" + temp).push_back(L'\0');
+        environment.append(L"TMP=" + temp).push_back(L'\0');
+        environment.push_back(L'\0');
+    }
+    const std::wstring application = Wide(e2e::WindowsPathOf(FACETRY_SHOWMAKER), CP_ACP);
+    std::wstring commandLine = QuotedW(application) + L" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION info{};
+    if (CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                       environment.empty() ? nullptr : environment.data(), nullptr, &startup, &info)) {
+        if (WaitForSingleObject(info.hProcess, 120000) == WAIT_OBJECT_0) GetExitCodeProcess(info.hProcess, &run.status);
+        else TerminateProcess(info.hProcess, 998);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    run.out = ReadUtf8(outPath);
+    run.err = ReadUtf8(errPath);
+    return run;
+}
+
+// Names as users type them. Each builds in the folder "Fotos de José" from a
+// photo, a song and a saver whose names hold ’ – “ ” €, and its saver, started
+// from there, finds its show.
+struct NameCase {
+    const char* label;
+    const char* name;  // UTF-8
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
+
+const NameCase kNames[] = {
+    {"Accented", "Caf\xC3\xA9"},
+    {"Apostrophe", "Anna\xE2\x80\x99s Show"},
+};
+
+class NonAsciiNames : public testing::TestWithParam<NameCase> {
+protected:
+    void TearDown() override {
+        RegDeleteKeyA(HKEY_CURRENT_USER, settingsKey.c_str());
+        // The scratch folder's 8-bit clean-up cannot name this one.
+        RemoveDirectoryW(temp.c_str());
+    }
+    e2e::ScratchFolder work{"showmaker names"};
+    std::string settingsKey;
+    std::wstring temp;
+};
+
+TEST_P(NonAsciiNames, ReachTheFilesAsTypedAndTheSaverFindsItsShow) {
+    ASSERT_EQ(GetACP(), 1252u) << "the names below are chosen for Windows-1252";
+    const std::wstring root = Wide(work.Path(), CP_ACP);
+    const std::wstring dir = root + Wide("Fotos de Jos\xC3\xA9") + L"\\";
+    temp = root + Wide("Temp Jos\xC3\xA9 \xE2\x80\x9C\xE2\x82\xAC\xE2\x80\x9D \xD0\xAE\xD1\x80\xD0\xB8\xD0\xB9");
+    ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+    const std::wstring photo = dir + Wide("Strand \xE2\x80\x93 Sommer.jpg");
+    ASSERT_TRUE(CopyFileW(Wide(Photos(1).at(0), CP_ACP).c_str(), photo.c_str(), FALSE));
+    const std::wstring song = root + Wide("Anna\xE2\x80\x99s \xE2\x80\x9CSong\xE2\x80\x9D \xE2\x80\x93 5 \xE2\x82\xAC.wav");
+    ASSERT_TRUE(e2e::WriteFileBytes(work / "tone.wav", tones::ToneSong('a', 0.4)));
+    ASSERT_TRUE(MoveFileW(Wide(work / "tone.wav", CP_ACP).c_str(), song.c_str()));
+    const std::wstring saver = root + Wide("Saver \xE2\x80\x93 \xE2\x80\x9CTest\xE2\x80\x9D \xE2\x82\xAC.scr");
+    ASSERT_TRUE(CopyFileW(Wide(e2e::WindowsPathOf(FACETRY_SCR), CP_ACP).c_str(), saver.c_str(), FALSE));
+
+    const std::wstring name = Wide(GetParam().name);
+    // No final backslash: before a quote it would escape it.
+    const std::wstring folder = dir.substr(0, dir.size() - 1);
+    const ShowmakerRun built = RunShowmakerW(L"build " + QuotedW(folder) + L" --name " + QuotedW(name) +
+                                        L" --mode panel --spin-x 0 --spin-y 0 --banner \"Sea side\" --song " +
+                                        QuotedW(song) + L" --saver " + QuotedW(saver) + L" " + QuotedW(photo) + L" none",
+                                    root);
+    ASSERT_EQ(built.status, 0u) << built.err;
+    EXPECT_NE(built.out.find("[1/2] Strand \xE2\x80\x93 Sommer.jpg"), std::string::npos) << built.out;
+    EXPECT_NE(built.out.find("built "), std::string::npos) << built.out;
+    const std::wstring scr = dir + name + L".scr", dat = dir + name + L".dat";
+    EXPECT_TRUE(ExistsW(scr));
+    EXPECT_TRUE(ExistsW(dat));
+    EXPECT_TRUE(ExistsW(dir + L"juk00001.wav"));
+
+    // The saver's pipeline writes its bitmap in a temporary folder named
+    // outside ASCII, partly outside the code page too (reached by its short
+    // name).
+    const ShowmakerRun info = RunShowmakerW(L"info " + QuotedW(dat), root, temp);
+    EXPECT_EQ(info.status, 0u) << info.err;
+    EXPECT_NE(info.out.find("name:        " + std::string(GetParam().name) + "\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("loads in the saver"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("no problems found"), std::string::npos) << info.out;
+
+    const ShowmakerRun created = RunShowmakerW(L"create " + QuotedW(dir + name + L" 2.dat") + L" --name " + QuotedW(name) +
+                                          L" --mode panel " + QuotedW(photo) + L" none",
+                                      root);
+    EXPECT_EQ(created.status, 0u) << created.err;
+    EXPECT_TRUE(ExistsW(dir + name + L" 2.dat"));
+
+    // Started by the host as a saver of its own name, it shows its banner:
+    // it found its show.
+    settingsKey = "Software\\Orlenbrook\\Made with Fotovane\\" + Ansi(name);
+    RegDeleteKeyA(HKEY_CURRENT_USER, settingsKey.c_str());
+    e2e::Process started;
+    ASSERT_TRUE(started.Start(Ansi(scr), "/s"));
+    const HWND window = e2e::WaitForTopLevelWindow(started, kSaverClass, kStartTimeout);
+    ASSERT_NE(window, nullptr);
+    const HWND scene = e2e::WaitForChildWindow(window, kSceneClass, kStartTimeout);
+    ASSERT_NE(scene, nullptr);
+    const RECT sceneRect = e2e::ScreenRectOf(scene);
+    const RECT band{0, sceneRect.bottom, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    bool text = false;
+    for (int i = 0; i < 60 && !text; ++i) {
+        e2e::Pump(100);
+        const e2e::Capture capture = e2e::CaptureScreen(band);
+        text = std::any_of(capture.pixels.begin(), capture.pixels.end(), [](std::uint32_t p) { return e2e::IsBright(p); });
+    }
+    EXPECT_TRUE(text) << "the banner of its show scrolls in the band";
+    PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_TRUE(started.WaitForExit(10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NonAsciiNames, testing::ValuesIn(kNames),
+                         [](const testing::TestParamInfo<NameCase>& p) { return std::string(p.param.label); });
+
+// A name that no ANSI code page holds would give a saver that cannot find
+// its show: refused before anything is written.
+TEST(ShowmakerBuild, ANameOutsideTheCodePageIsRefused) {
+    e2e::ScratchFolder work("showmaker wave");
+    const std::wstring root = Wide(work.Path(), CP_ACP);
+    const std::wstring dir = root + L"Waves";
+    const ShowmakerRun run = RunShowmakerW(L"build " + QuotedW(dir) + L" --name " + QuotedW(Wide("Wave \xF0\x9F\x8C\x8A")) +
+                                      L" --mode panel --saver " + QuotedW(Wide(e2e::WindowsPathOf(FACETRY_SCR), CP_ACP)) +
+                                      L" " + QuotedW(Wide(Photos(1).at(0), CP_ACP)) + L" none",
+                                  root);
+    EXPECT_NE(run.status, 0u);
+    EXPECT_NE(run.err.find("U+1F30A, which the system's code page 1252 cannot hold"), std::string::npos) << run.err;
+    EXPECT_FALSE(ExistsW(dir)) << "nothing written";
 }
 
 }  // namespace

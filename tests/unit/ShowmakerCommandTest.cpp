@@ -171,6 +171,10 @@ const RefusedCase kRefused[] = {
     {"QualityZero", {"--quality", "0"}, "--quality"},
     {"NameTooLongForTheSettingsKey", {"--name", std::string(217, 'n')}, "settings key"},
     {"BannerOverItsField", {"--banner", std::string(2049, 'b')}, "--banner"},
+    {"BannerWithALineBreak", {"--banner", "one\ntwo"}, "--banner: the banner is one line of text and cannot hold control"},
+    {"BannerWithATab", {"--banner", "one\ttwo"}, "U+0009 at byte 4"},
+    {"BannerWithAnUnassignedByte", {"--banner", "one\xC2\x81"}, "U+0081"},
+    {"UnknownFit", {"--fit", "zoom"}, "--fit"},
     {"ACubeWithFivePictures", {"--mode", "cube", "DROP"}, "6 pictures"},
 };
 
@@ -242,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadPicture, testing::ValuesIn(kBadPictures),
 TEST_F(ShowmakerTest, ProgressNamesEachPictureAndWhatWasDone) {
     const std::string big = scratch / "Garden.jpg";
     fixtures::WriteBytes(big, fixtures::Jpeg(fixtures::Quadrants(2560, 1600, kRed, kGreen, kBlue, kWhite), 80));
-    const Result run = Showmaker({"create", scratch / "p.dat", "--mode", "gallery", "--name", "P", pictures[0], big});
+    const Result run =
+        Showmaker({"create", scratch / "p.dat", "--mode", "gallery", "--name", "P", "--fit", "stretch", pictures[0], big});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("[1/2] p0.jpg 48x32"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[2/2] Garden.jpg 2560x1600 -> 2048x1280"), std::string::npos) << run.out;
@@ -263,7 +268,7 @@ TEST_F(ShowmakerTest, InfoReadsBackEverythingCreateWrote) {
     const std::string out = scratch / "round.dat";
     const Result made = Showmaker(Join({"create", out, "--mode", "pyramid", "--distance", "2", "--extra-copies", "1",
                                      "--orbit", "--orbit-step", "-4", "--spin-x", "5", "--spin-y", "-6", "--spin-z",
-                                     "7", "--slow-motion", "--name", "Round Trip", "--banner", "Hello",
+                                     "7", "--slow-motion", "--name", "Round Trip", "--banner", "Hello", "--fit", "stretch",
                                      "--description", "Line one\r\nLine two", "-q"},
                                     {pictures[2], "none", pictures[1], pictures[0], pictures[2]}));
     ASSERT_EQ(made.status, 0) << made.err;
@@ -395,6 +400,83 @@ TEST_F(ShowmakerTest, InfoRefusesANameTooLongForTheSettingsKey) {
     EXPECT_EQ(Lines(run.err), 1) << run.err;
 }
 
+TEST_F(ShowmakerTest, InfoOnAFolderOrAMissingFileSaysSoInOneLine) {
+    const std::pair<std::string, const char*> cases[] = {{scratch / "absent.dat", "absent.dat: no such file"},
+                                                         {scratch.Path().string(), ": is a folder, not a show file"}};
+    for (const auto& [path, says] : cases) {
+        const Result run = Showmaker({"info", path});
+        EXPECT_NE(run.status, 0) << path;
+        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.err), 1) << run.err;
+        EXPECT_EQ(run.out, "") << path;
+    }
+}
+
+// The saver decodes a picture above 16 Mpixel at the smallest reduction
+// that brings it under, and leaves one that no reduction does empty.
+TEST_F(ShowmakerTest, InfoWarnsOfPicturesTooLargeForTheSaver) {
+    const auto claim = [](std::vector<std::uint8_t> jpeg, int width, int height) {
+        for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+            if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+                jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+                jpeg[i + 6] = static_cast<std::uint8_t>(height);
+                jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+                jpeg[i + 8] = static_cast<std::uint8_t>(width);
+                break;
+            }
+        }
+        return jpeg;
+    };
+    struct Case {
+        std::vector<std::uint8_t> jpeg;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {fixtures::Jpeg(fixtures::Quadrants(4200, 4100, kRed, kGreen, kBlue, kWhite), 50), 0,
+         "warning: picture entry 0: 4200x4100 is above the 16 Mpixel that a 32-bit saver holds comfortably; it "
+         "decodes it at 1/2 (2100x2050)"},
+        {claim(fixtures::Jpeg(fixtures::Quadrants(16, 16, kRed, kGreen, kBlue, kWhite)), 60000, 60000), 1,
+         "picture entry 0: 60000x60000 is above 16 Mpixel even at 1/8 of its size, so the saver does not show it"},
+    };
+    for (const Case& c : cases) {
+        ShowContent content;
+        content.name = "Large";
+        content.settings.faceCount = 2;
+        content.pictures = {c.jpeg, std::nullopt};
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(ComposeShow(content, bytes, error)) << error;
+        const std::string path = scratch / "large.dat";
+        fixtures::WriteBytes(path, bytes);
+        const Result run = Showmaker({"info", path});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.err), 1) << run.err;
+    }
+}
+
+TEST_F(ShowmakerTest, NewShowsCropToTheCentredSquareUnlessTheFitSaysOtherwise) {
+    const struct {
+        std::vector<std::string> fit;
+        const char* progress;
+    } cases[] = {
+        {{}, "[1/1] p2.jpg 300x40 -> 40x40, its centred square cut out losslessly"},
+        {{"--fit", "pad"}, "[1/1] p2.jpg 300x40 -> 300x300, black bars added"},
+        {{"--fit", "stretch"}, "[1/1] p2.jpg 300x40, stored as it is"},
+    };
+    for (const auto& c : cases) {
+        const Result run = Showmaker(Join(Join({"create", scratch / "fit.dat", "--mode", "gallery", "--name", "Fit"}, c.fit),
+                                          {pictures[2]}));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(c.progress), std::string::npos) << run.out;
+    }
+    const Result info = Showmaker({"info", scratch / "fit.dat"});
+    EXPECT_NE(info.out.find("300x40 YCbCr, 15:2 (stretched to a square)"), std::string::npos) << info.out;
+    const Result json = Showmaker({"info", scratch / "fit.dat", "--json"});
+    EXPECT_NE(json.out.find("\"proportions\": \"15:2\""), std::string::npos) << json.out;
+}
+
 class Build : public ShowmakerTest {
 protected:
     void SetUp() override {
@@ -441,7 +523,7 @@ TEST_F(Build, BuildingAgainReplacesTheSaverAndItsShow) {
     EXPECT_EQ(fixtures::ReadBytes(dir + "/Again.scr"), fixtures::ReadBytes(saver));
     const ShowReport report = InspectShow(dir + "/Again.dat", scratch / "again.bmp");
     ASSERT_EQ(report.pictures.size(), 2u);
-    EXPECT_EQ(report.pictures[0].facts.width, kWidths[2]);
+    EXPECT_EQ(report.pictures[0].facts.width, kHeights[2]) << "the new first picture, cut to its centred square";
     EXPECT_FALSE(report.pictures[1].empty);
 }
 
@@ -461,20 +543,50 @@ TEST_F(Build, ShuffledSongsHaveAnUnderscoreAsFourthCharacter) {
     EXPECT_EQ(fixtures::ReadBytes(dir + "/juk_0002.mp3"), fixtures::ReadBytes(songs[1]));
 }
 
+// The README's build run twice, the second time with fewer songs and
+// shuffled: the songs of the first give way to those of the second.
+TEST_F(Build, BuildingAgainReplacesTheSongsOfTheEarlierBuild) {
+    const std::string dir = scratch / "twice";
+    ASSERT_EQ(Showmaker(Args(dir, false), saver).status, 0);
+    fixtures::WriteBytes(dir + "/JUK_0001.WAV", {7});  // the name of a song to come, in capitals
+    songs.pop_back();
+    const Result run = Showmaker(Args(dir, true), saver);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Sea Side.dat", "Sea Side.scr", "juk_0001.wav", "juk_0002.mp3"}));
+    EXPECT_EQ(fixtures::ReadBytes(dir + "/juk_0002.mp3"), fixtures::ReadBytes(songs[1]));
+}
+
 TEST_F(Build, RefusesWhatWouldSpoilTheFolder) {
+    // The song search "juk?????.*" finds juk1.mp3 as Windows reads "?", and
+    // the long name through its 8.3 alias JUKEBO~1.TXT.
     const std::string dir = scratch / "taken";
     fs::create_directory(dir);
-    fixtures::WriteBytes(dir + "/juk00001.wav", {1});
+    fixtures::WriteBytes(dir + "/juk1.mp3", {1});
+    fixtures::WriteBytes(dir + "/jukebox notes.txt", {1});
+    fixtures::WriteBytes(dir + "/cover.jpg", {1});
     Result run = Showmaker(Args(dir, false), saver);
     EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.err.find("already holds songs"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("would play as songs (juk1.mp3, jukebox notes.txt)"), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err), 1) << run.err;
     EXPECT_FALSE(fs::exists(dir + "/Sea Side.dat"));
+    EXPECT_TRUE(fs::exists(dir + "/juk1.mp3"));
 
     std::vector<std::string> args = Args(scratch / "colon", false);
     args[3] = "Sea:Side";
     run = Showmaker(args, saver);
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.err.find("Windows file name"), std::string::npos) << run.err;
+
+    // The saver finds its show by its own file name in an 8-bit code page.
+    args = Args(scratch / "wave", false);
+    args[3] = "Wave \xF0\x9F\x8C\x8A";
+    run = Showmaker(args, saver);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("U+1F30A"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(scratch / "wave"));
 
     run = Showmaker(Args(scratch / "nosaver", false), scratch / "missing.scr");
     EXPECT_NE(run.status, 0);

@@ -1,7 +1,9 @@
-// Pictures made ready by showmaker: upright, red-green-blue, not larger than
-// the maximum edge, and refused when broken.
+// Pictures made ready by showmaker: upright, red-green-blue, square as the
+// fit asks, not larger than the maximum edge, and refused when broken.
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "tests/unit/ShowmakerFixtures.h"
 #include "tools/showmaker/PictureMaker.h"
@@ -165,6 +167,126 @@ TEST(Size, SwitchedOffALargePictureKeepsItsSize) {
     EXPECT_EQ(prepared.jpeg, input);
 }
 
+struct FitCase {
+    const char* name;
+    Fit fit;
+    int width, height;   // as stored in the input
+    int orientation;
+    int maxEdge;
+    int storedWidth, storedHeight;
+    bool lossless;
+    bool asGiven;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+const FitCase kFits[] = {
+    {"CropLandscape", Fit::kCrop, 320, 200, 1, 2048, 200, 200, true, false},
+    {"CropPortrait", Fit::kCrop, 200, 320, 1, 2048, 200, 200, true, false},
+    {"CropSquareAsGiven", Fit::kCrop, 256, 256, 1, 2048, 256, 256, false, true},
+    {"CropLongEdgeAboveTheMaximum", Fit::kCrop, 2400, 1600, 1, 2048, 1600, 1600, true, false},
+    {"CropTurnedIsEncodedAgain", Fit::kCrop, 200, 320, 6, 2048, 200, 200, false, false},
+    {"CropLargeIsStoredSmaller", Fit::kCrop, 3000, 2000, 1, 1024, 1024, 1024, false, false},
+    {"PadLandscape", Fit::kPad, 320, 200, 1, 2048, 320, 320, false, false},
+    {"PadPortraitStoredSmaller", Fit::kPad, 2000, 3000, 1, 1024, 1024, 1024, false, false},
+    {"StretchAsGiven", Fit::kStretch, 320, 200, 1, 2048, 320, 200, false, true},
+};
+
+class FitTo : public testing::TestWithParam<FitCase> {};
+
+TEST_P(FitTo, StoresTheSquareTheFitAsks) {
+    const FitCase& c = GetParam();
+    // Upright: red, green over blue, white; orientation 6 is stored turned left.
+    const bool turned = c.orientation == 6;
+    auto input = turned ? fixtures::Jpeg(fixtures::Quadrants(c.width, c.height, kGreen, kWhite, kRed, kBlue))
+                        : fixtures::Jpeg(fixtures::Quadrants(c.width, c.height, kRed, kGreen, kBlue, kWhite));
+    if (turned) input = fixtures::WithOrientation(input, c.orientation, false);
+    PrepareOptions options;
+    options.fit = c.fit;
+    options.maxEdge = c.maxEdge;
+    PreparedPicture prepared;
+    std::string error;
+    ASSERT_TRUE(PreparePicture(input, options, prepared, error)) << error;
+    JpegFacts facts;
+    ASSERT_TRUE(ReadJpegFacts(prepared.jpeg.data(), prepared.jpeg.size(), facts, error)) << error;
+    EXPECT_EQ(facts.width, c.storedWidth);
+    EXPECT_EQ(facts.height, c.storedHeight);
+    EXPECT_EQ(prepared.lossless, c.lossless);
+    EXPECT_EQ(prepared.jpeg == input, c.asGiven);
+    if (c.asGiven) return;
+    RgbImage image;
+    ASSERT_TRUE(DecodeJpeg(prepared.jpeg, image, error)) << error;
+    const Rgb expected[] = {kRed, kGreen, kBlue, kWhite};
+    for (int q = 0; q < 4; ++q) {
+        const Rgb got = fixtures::QuadrantColour(image, q);
+        EXPECT_TRUE(fixtures::Near(got, expected[q])) << "quadrant " << q << " is " << fixtures::Text(got);
+    }
+    if (c.fit == Fit::kPad) {
+        // The bars lie across the shorter edge.
+        const bool landscape = c.width > c.height;
+        const std::uint8_t* bar = landscape ? image.At(image.width / 2, 2) : image.At(2, image.height / 2);
+        EXPECT_TRUE(fixtures::Near({bar[0], bar[1], bar[2]}, {0, 0, 0}, 12)) << "a black bar";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fits, FitTo, testing::ValuesIn(kFits),
+                         [](const testing::TestParamInfo<FitCase>& p) { return std::string(p.param.name); });
+
+// Fine detail shows any loss of encoding again: the cut square decodes to
+// the very pixels of the picture's centre, its left edge on the 16-pixel
+// block boundary nearest the centred position (60 for 320 x 200).
+TEST(FitTo, TheCropOfAPictureThatNeedsNothingElseIsLossless) {
+    RgbImage noise;
+    noise.width = 320;
+    noise.height = 200;
+    noise.pixels.resize(320 * 200 * 3);
+    std::uint32_t state = 12345;
+    for (auto& byte : noise.pixels) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    const auto input = fixtures::Jpeg(noise, 90);
+    PrepareOptions options;
+    options.fit = Fit::kCrop;
+    PreparedPicture prepared;
+    std::string error;
+    ASSERT_TRUE(PreparePicture(input, options, prepared, error)) << error;
+    RgbImage whole, square;
+    ASSERT_TRUE(DecodeJpeg(input, whole, error)) << error;
+    ASSERT_TRUE(DecodeJpeg(prepared.jpeg, square, error)) << error;
+    ASSERT_EQ(square.width, 200);
+    ASSERT_EQ(square.height, 200);
+    // Colour is smoothed across block edges, so the cut's own edges differ.
+    int differing = 0;
+    for (int y = 16; y < 184; ++y)
+        for (int x = 16; x < 184; ++x)
+            if (std::memcmp(square.At(x, y), whole.At(64 + x, y), 3) != 0) ++differing;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(FitTo, APaddedSquareTooLargeToHoldIsRefused) {
+    const auto input = fixtures::Jpeg(fixtures::Quadrants(16000, 16, kRed, kGreen, kBlue, kWhite), 50);
+    PrepareOptions options;
+    options.fit = Fit::kPad;
+    options.shrink = false;
+    PreparedPicture prepared;
+    std::string error;
+    EXPECT_FALSE(PreparePicture(input, options, prepared, error));
+    EXPECT_NE(error.find("16000x16000"), std::string::npos) << error;
+    options.shrink = true;
+    ASSERT_TRUE(PreparePicture(input, options, prepared, error)) << error;
+    EXPECT_EQ(prepared.width, 2048);
+}
+
+TEST(Proportions, AreShownAsPeopleReadThem) {
+    EXPECT_EQ(Proportions(1920, 1080), "16:9");
+    EXPECT_EQ(Proportions(1920, 1200), "16:10");
+    EXPECT_EQ(Proportions(3000, 4000), "3:4");
+    EXPECT_EQ(Proportions(512, 512), "1:1");
+    EXPECT_EQ(Proportions(1850, 1000), "1.85:1");
+    EXPECT_EQ(Proportions(1000, 2390), "1:2.39");
+}
+
 struct BrokenCase {
     const char* name;
     std::vector<std::uint8_t> (*make)();
@@ -186,8 +308,15 @@ std::vector<std::uint8_t> HeaderOnly() {
     return bytes;
 }
 
+std::vector<std::uint8_t> TruncatedLandscape() {
+    auto bytes = fixtures::Jpeg(fixtures::Quadrants(320, 200, kRed, kGreen, kBlue, kWhite));
+    bytes.resize(bytes.size() * 2 / 3);
+    return bytes;
+}
+
 const BrokenCase kBroken[] = {
     {"Truncated", Truncated, "Premature end"},
+    {"TruncatedBeforeItsCrop", TruncatedLandscape, "Premature end"},
     {"Empty", Empty, "empty"},
     {"NotJpeg", NotJpeg, "not a JPEG"},
     {"CutInTheHeader", HeaderOnly, ""},
@@ -200,7 +329,9 @@ class Broken : public testing::TestWithParam<BrokenCase> {};
 TEST_P(Broken, IsRefusedWithAReason) {
     PreparedPicture prepared;
     std::string error;
-    EXPECT_FALSE(PreparePicture(GetParam().make(), PrepareOptions{}, prepared, error));
+    PrepareOptions options;
+    options.fit = Fit::kCrop;
+    EXPECT_FALSE(PreparePicture(GetParam().make(), options, prepared, error));
     EXPECT_FALSE(error.empty());
     EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
     EXPECT_TRUE(prepared.jpeg.empty());

@@ -52,9 +52,9 @@ TEST(Text, EveryPrintableByteSurvivesTheRoundTrip) {
     EXPECT_EQ(Windows1252ToUtf8("\x80"), "\xE2\x82\xAC");
 }
 
-#ifndef _WIN32
-// The native command line is UTF-8; the show file holds what the saver draws.
-TEST(Text, TheNativeCommandLineStoresWindowsText) {
+// The command line is UTF-8 (on Windows, made so from its wide form); the
+// show file holds what the saver draws.
+TEST(Text, TheCommandLineStoresWindowsText) {
     fixtures::Scratch scratch;
     const std::string picture = scratch / "p.jpg";
     fixtures::WriteBytes(picture, fixtures::Jpeg(fixtures::Quadrants(16, 16, fixtures::kRed, fixtures::kRed,
@@ -81,6 +81,38 @@ TEST(Text, TheNativeCommandLineStoresWindowsText) {
     EXPECT_NE(RunShowmaker({"create", scratch / "u.dat", "--mode", "gallery", "--name", "\xE4\xB8\xAD", picture}, o2, e2), 0);
     EXPECT_NE(e2.str().find("--name: U+4E2D"), std::string::npos) << e2.str();
 }
-#endif
+
+TEST(Text, LineBreaksBecomeWhatWindowsBoxesShow) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"one\ntwo", "one\r\ntwo"},     {"one\r\ntwo", "one\r\ntwo"}, {"one\rtwo", "one\r\ntwo"},
+        {"a\n\nb\n", "a\r\n\r\nb\r\n"}, {"a\n\rb", "a\r\n\r\nb"},     {"no break", "no break"},
+    };
+    for (const auto& [given, stored] : cases) EXPECT_EQ(WithWindowsLineBreaks(given), stored) << given;
+}
+
+// `info --json` gives the stored Windows-1252 texts as UTF-8 JSON strings.
+TEST(Text, InfoJsonHoldsTheTextsAsJsonStrings) {
+    fixtures::Scratch scratch;
+    const std::string picture = scratch / "p.jpg";
+    fixtures::WriteBytes(picture, fixtures::Jpeg(fixtures::Quadrants(16, 16, fixtures::kRed, fixtures::kRed,
+                                                                     fixtures::kBlue, fixtures::kBlue)));
+    const std::string out = scratch / "j.dat";
+    const std::string name = "Caf\xC3\xA9 \xE2\x80\x93 \xE2\x80\x9CSea\xE2\x80\x9D 5 \xE2\x82\xAC";  // Café – “Sea” 5 €
+    std::ostringstream o, e;
+    ASSERT_EQ(RunShowmaker({"create", out, "--mode", "gallery", "--name", name, "--banner", "Say \"hi\" \\ bye",
+                            "--description", "one\ntwo\tthree", "-q", picture},
+                           o, e),
+              0)
+        << e.str();
+    std::string stored, description;
+    ASSERT_TRUE(ReadShowNameAndDescription(out.c_str(), stored, description));
+    EXPECT_EQ(description, "one\r\ntwo\tthree") << "stored with CR LF";
+
+    std::ostringstream json, errors;
+    ASSERT_EQ(RunShowmaker({"info", out, "--json"}, json, errors), 0) << errors.str();
+    EXPECT_NE(json.str().find("\"name\": \"" + name + "\""), std::string::npos) << json.str();
+    EXPECT_NE(json.str().find(R"("banner": "Say \"hi\" \\ bye")"), std::string::npos) << json.str();
+    EXPECT_NE(json.str().find(R"("description": "one\u000d\u000atwo\u0009three")"), std::string::npos) << json.str();
+}
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 
 #include <jpeglib.h>
 #include <jerror.h>
 #include <libexif/exif-data.h>
+#include <turbojpeg.h>
 
 namespace {
 
@@ -287,9 +289,9 @@ bool ReadJpegFacts(const std::uint8_t* data, std::size_t size, JpegFacts& facts,
     return ok;
 }
 
-bool DecodeJpeg(const std::vector<std::uint8_t>& jpeg, RgbImage& image, std::string& error) {
+bool DecodeJpeg(const std::vector<std::uint8_t>& jpeg, RgbImage& image, std::string& error, int reduction) {
     DecodeJob job;
-    return Decode(jpeg, 8, &image, job, error);
+    return Decode(jpeg, static_cast<unsigned>(8 / std::clamp(reduction, 1, 8)), &image, job, error);
 }
 
 bool EncodeJpeg(const RgbImage& image, int quality, std::vector<std::uint8_t>& jpeg, std::string& error) {
@@ -369,6 +371,91 @@ RgbImage ScaleDown(const RgbImage& source, int width, int height) {
     return out;
 }
 
+const char* FitName(Fit fit) {
+    switch (fit) {
+    case Fit::kCrop: return "crop";
+    case Fit::kPad: return "pad";
+    case Fit::kStretch: return "stretch";
+    }
+    return "stretch";
+}
+
+std::string Proportions(int width, int height) {
+    if (width <= 0 || height <= 0) return "?";
+    const int divisor = std::gcd(width, height);
+    const int w = width / divisor, h = height / divisor;
+    // Screens call 8:5 16:10.
+    if (w == 8 && h == 5) return "16:10";
+    if (w == 5 && h == 8) return "10:16";
+    if (w <= 32 && h <= 32) return std::to_string(w) + ":" + std::to_string(h);
+    char text[32];
+    if (width >= height) std::snprintf(text, sizeof text, "%.2f:1", static_cast<double>(width) / height);
+    else std::snprintf(text, sizeof text, "1:%.2f", static_cast<double>(height) / width);
+    return text;
+}
+
+bool CropCentreLossless(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& square, std::string& error) {
+    tjhandle handle = tjInitTransform();
+    if (!handle) {
+        error = "the lossless crop cannot start";
+        return false;
+    }
+    auto* data = const_cast<unsigned char*>(jpeg.data());
+    const auto size = static_cast<unsigned long>(jpeg.size());
+    int width = 0, height = 0, subsampling = -1, colorspace = 0;
+    bool ok = tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colorspace) == 0 &&
+              subsampling >= 0 && subsampling < TJ_NUMSAMP;
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    if (ok) {
+        // The left or top edge of a lossless crop lies on a block boundary.
+        const int side = std::min(width, height);
+        const auto aligned = [side](int extent, int block) {
+            const int centred = (extent - side) / 2;
+            int at = (centred + block / 2) / block * block;
+            if (at + side > extent) at -= block;
+            return std::max(at, 0);
+        };
+        tjtransform transform{};
+        transform.op = TJXOP_NONE;
+        transform.options = TJXOPT_CROP;
+        transform.r.x = aligned(width, tjMCUWidth[subsampling]);
+        transform.r.y = aligned(height, tjMCUHeight[subsampling]);
+        transform.r.w = side;
+        transform.r.h = side;
+        ok = tjTransform(handle, data, size, 1, &out, &outSize, &transform, 0) == 0;
+    }
+    if (ok) square.assign(out, out + outSize);
+    else error = tjGetErrorStr2(handle);
+    tjFree(out);
+    tjDestroy(handle);
+    return ok;
+}
+
+RgbImage CropCentre(const RgbImage& image) {
+    const int side = std::min(image.width, image.height);
+    const int left = (image.width - side) / 2, top = (image.height - side) / 2;
+    RgbImage out;
+    out.width = out.height = side;
+    out.pixels.resize(static_cast<std::size_t>(side) * side * 3);
+    for (int y = 0; y < side; ++y)
+        std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * side * 3, image.At(left, top + y),
+                    static_cast<std::size_t>(side) * 3);
+    return out;
+}
+
+RgbImage PadToSquare(const RgbImage& image) {
+    const int side = std::max(image.width, image.height);
+    const int left = (side - image.width) / 2, top = (side - image.height) / 2;
+    RgbImage out;
+    out.width = out.height = side;
+    out.pixels.assign(static_cast<std::size_t>(side) * side * 3, 0);
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(out.pixels.data() + (static_cast<std::size_t>(top + y) * side + left) * 3, image.At(0, y),
+                    static_cast<std::size_t>(image.width) * 3);
+    return out;
+}
+
 bool PreparePicture(const std::vector<std::uint8_t>& input, const PrepareOptions& options, PreparedPicture& result,
                     std::string& error) {
     result = PreparedPicture{};
@@ -396,39 +483,74 @@ bool PreparePicture(const std::vector<std::uint8_t>& input, const PrepareOptions
     const int w = result.original.width, h = result.original.height;
     const bool cmyk = result.original.colorSpace == "CMYK" || result.original.colorSpace == "YCCK";
     const int longEdge = std::max(w, h);
+    const bool square = w == h;
     result.turned = options.orient && result.orientation != 1;
-    result.scaled = options.shrink && longEdge > options.maxEdge;
-    result.converted = cmyk && (options.toRgb || result.turned || result.scaled);
+    result.cropped = options.fit == Fit::kCrop && !square;
+    result.padded = options.fit == Fit::kPad && !square;
+    // The edge that becomes the stored picture's longer edge.
+    const int keptEdge = result.cropped ? std::min(w, h) : longEdge;
+    result.scaled = options.shrink && keptEdge > options.maxEdge;
+    result.converted = cmyk && (options.toRgb || result.turned || result.scaled || result.padded);
 
-    if (!result.Reencoded()) {
-        // Stored as given; the smallest DCT scale still reads every byte of
-        // the stream, which is what finds a truncated or corrupt one.
+    // Stored as given, or with only its centred square cut out; then the
+    // smallest DCT scale still reads every byte of the stream, which is what
+    // finds a truncated or corrupt one.
+    const auto storeChecked = [&](std::vector<std::uint8_t> jpeg) {
+        DecodeJob check;
+        if (!Decode(jpeg, 1, nullptr, check, error)) return false;
+        result.width = result.cropped ? std::min(w, h) : w;
+        result.height = result.cropped ? std::min(w, h) : h;
+        result.jpeg = std::move(jpeg);
+        return true;
+    };
+    if (!result.Reencoded()) return storeChecked(input);
+    if (result.cropped && !result.turned && !result.converted && !result.scaled) {
+        // The given stream is checked whole: the crop would read a cut one
+        // as grey and make a sound stream of it.
         DecodeJob check;
         if (!Decode(input, 1, nullptr, check, error)) return false;
-        result.jpeg = input;
-        result.width = w;
-        result.height = h;
-        return true;
+        std::vector<std::uint8_t> cut;
+        std::string cropError;
+        if (CropCentreLossless(input, cut, cropError)) {
+            result.lossless = true;
+            return storeChecked(std::move(cut));
+        }
+        // Streams the crop does not take (unusual sampling) are decoded.
+        result.converted = cmyk;
     }
 
     int targetW = w, targetH = h;
     unsigned scaleNum = 8;
     if (result.scaled) {
+        const int target = options.maxEdge;
         const auto shortEdge = [&](int edge) {
-            return std::max(1, static_cast<int>((static_cast<std::int64_t>(edge) * options.maxEdge + longEdge / 2) / longEdge));
+            return std::max(1, static_cast<int>((static_cast<std::int64_t>(edge) * target + keptEdge / 2) / keptEdge));
         };
-        targetW = w >= h ? options.maxEdge : shortEdge(w);
-        targetH = h > w ? options.maxEdge : shortEdge(h);
+        targetW = result.cropped ? target : (w >= h ? target : shortEdge(w));
+        targetH = result.cropped ? target : (h > w ? target : shortEdge(h));
         // The smallest DCT scale that still gives at least the target; the
         // rest is averaged down.
-        while (scaleNum > 1 && (static_cast<std::int64_t>(longEdge) * (scaleNum - 1) + 7) / 8 >= options.maxEdge)
-            --scaleNum;
+        while (scaleNum > 1 && (static_cast<std::int64_t>(keptEdge) * (scaleNum - 1) + 7) / 8 >= target) --scaleNum;
+    } else if (result.cropped) {
+        targetW = targetH = std::min(w, h);
+    }
+    if (result.padded) {
+        // The bars can make a narrow picture far larger than its pixels.
+        const std::int64_t side = std::max(targetW, targetH);
+        if (side * side * 3 > static_cast<std::int64_t>(kMaxDecodedBytes)) {
+            error = "padded to a square of " + std::to_string(side) + "x" + std::to_string(side) +
+                    " the picture is too large; store it smaller (--max-edge) or choose another --fit";
+            return false;
+        }
     }
     RgbImage image;
     DecodeJob job;
     if (!Decode(input, scaleNum, &image, job, error)) return false;
+    // The centred square is the same whichever way the picture is turned.
+    if (result.cropped) image = CropCentre(image);
     if (image.width != targetW || image.height != targetH) image = ScaleDown(image, targetW, targetH);
     if (result.turned) image = ApplyOrientation(image, result.orientation);
+    if (result.padded) image = PadToSquare(image);
     if (!EncodeJpeg(image, options.quality, result.jpeg, error)) return false;
     result.width = image.width;
     result.height = image.height;

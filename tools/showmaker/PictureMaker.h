@@ -1,8 +1,10 @@
 #pragma once
 // Pictures made ready at authoring time: turned upright by their EXIF
-// orientation, CMYK and YCCK stored as red-green-blue, and pictures larger
-// than any texture they can become stored smaller. A picture that needs none
-// of it is stored byte for byte as given.
+// orientation, CMYK and YCCK stored as red-green-blue, made square (the
+// saver stretches every picture over a square face or page), and pictures
+// larger than any texture they can become stored smaller. A picture that
+// needs none of it is stored byte for byte as given, and one that needs only
+// its centred square is cut from the stream without decoding it.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,9 +34,10 @@ struct RgbImage {
     }
 };
 
-// Decodes a whole stream to red-green-blue (grey, CMYK and YCCK converted).
+// Decodes a whole stream to red-green-blue (grey, CMYK and YCCK converted),
+// at 1/reduction of its size (1, 2, 4 or 8, by the decoder's DCT scaling).
 // A stream that ends early or is corrupt is refused, not filled in.
-bool DecodeJpeg(const std::vector<std::uint8_t>& jpeg, RgbImage& image, std::string& error);
+bool DecodeJpeg(const std::vector<std::uint8_t>& jpeg, RgbImage& image, std::string& error, int reduction = 1);
 
 // Encodes a baseline JPEG at the given quality (1 to 100).
 bool EncodeJpeg(const RgbImage& image, int quality, std::vector<std::uint8_t>& jpeg, std::string& error);
@@ -43,7 +46,22 @@ bool EncodeJpeg(const RgbImage& image, int quality, std::vector<std::uint8_t>& j
 // invalid one.
 int ReadOrientation(const std::vector<std::uint8_t>& jpeg);
 
+// How a picture that is not square becomes one.
+enum class Fit {
+    kCrop,     // keep the centred square
+    kPad,      // add black bars
+    kStretch,  // store it as it is; the saver stretches it
+};
+
+// "crop", "pad" or "stretch".
+const char* FitName(Fit fit);
+
+// A picture's proportions for people: "1:1", "16:10", "3:4", else the
+// ratio of the longer edge to the shorter one ("1.85:1", "1:2.39").
+std::string Proportions(int width, int height);
+
 struct PrepareOptions {
+    Fit fit = Fit::kStretch;  // the command line makes new shows with kCrop
     bool orient = true;    // bake the EXIF orientation into the pixels
     bool toRgb = true;     // store CMYK and YCCK as red-green-blue
     bool shrink = true;    // store pictures above maxEdge at maxEdge
@@ -60,7 +78,10 @@ struct PreparedPicture {
     bool turned = false;             // orientation baked in
     bool converted = false;          // CMYK or YCCK made red-green-blue
     bool scaled = false;             // stored smaller
-    bool Reencoded() const { return turned || converted || scaled; }
+    bool cropped = false;            // the centred square kept
+    bool padded = false;             // black bars added
+    bool lossless = false;           // cropped on block boundaries without decoding
+    bool Reencoded() const { return turned || converted || scaled || padded || (cropped && !lossless); }
 };
 
 // Checks and prepares one picture. Every picture is decoded in full, so a
@@ -71,6 +92,15 @@ bool PreparePicture(const std::vector<std::uint8_t>& input, const PrepareOptions
 // The pixels of an upright picture from one stored with the given EXIF
 // orientation (the eight values, mirrored ones included).
 RgbImage ApplyOrientation(const RgbImage& stored, int orientation);
+
+// The centred square of a picture, cut from its compressed blocks: the
+// square's left or top edge lies on the block boundary nearest the centred
+// position. False with a message when the stream cannot be cut so.
+bool CropCentreLossless(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& square, std::string& error);
+
+// The centred square of the pixels, and the pixels centred on a black square.
+RgbImage CropCentre(const RgbImage& image);
+RgbImage PadToSquare(const RgbImage& image);
 
 // Area-averaged scaling to exactly width x height (never larger than the source).
 RgbImage ScaleDown(const RgbImage& source, int width, int height);

@@ -8,7 +8,9 @@
 
 #include "saver/picture/BitmapFile.h"
 #include "saver/picture/ExtractPicture.h"
+#include "saver/picture/PictureLimits.h"
 #include "saver/scene/TextureEdge.h"
+#include "tools/showmaker/HostPaths.h"
 #include "tools/showmaker/WindowsText.h"
 
 namespace {
@@ -22,8 +24,16 @@ std::uint32_t U32At(const std::vector<std::uint8_t>& bytes, std::uint64_t at) {
     return value;
 }
 
-void CheckPicture(const ShowReport& report, const std::vector<std::uint8_t>& bytes, const std::string& bitmapPath,
-                  PictureReport& picture, std::vector<std::string>& problems) {
+// The saver's own readers open the show and the bitmap by these paths.
+struct SaverPaths {
+    std::string show;
+    std::string bitmap;  // empty when the temporary folder cannot be named to them
+};
+
+std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+void CheckPicture(const ShowReport& report, const std::vector<std::uint8_t>& bytes, const SaverPaths& paths,
+                  PictureReport& picture, std::vector<std::string>& problems, std::vector<std::string>& warnings) {
     const std::string which = "picture entry " + std::to_string(picture.entry);
     const bool gallery = report.settings.faceCount == 0;
     if (picture.offset == 0 && !gallery) {
@@ -44,17 +54,36 @@ void CheckPicture(const ShowReport& report, const std::vector<std::uint8_t>& byt
     picture.readable = true;
     // The GL implementation may cut it further; that is only known at run time.
     picture.textureEdge = FloorPowerOfTwo((picture.facts.width + picture.facts.height) / 2);
+    picture.proportions = Proportions(picture.facts.width, picture.facts.height);
+    const int w = picture.facts.width, h = picture.facts.height;
+    picture.reduction = SaverReduction(w, h);
+    const std::string megapixels = std::to_string(kMaxDecodedPixels / 1000000) + " Mpixel";
+    if (picture.reduction == 0) {
+        problems.push_back(which + ": " + Size(w, h) + " is above " + megapixels +
+                           " even at 1/8 of its size, so the saver does not show it (an empty face or page)");
+        return;
+    }
+    // The decoded size, as the saver's DCT scaling rounds it.
+    const int reducedW = (w + picture.reduction - 1) / picture.reduction;
+    const int reducedH = (h + picture.reduction - 1) / picture.reduction;
+    if (picture.reduction > 1)
+        warnings.push_back(which + ": " + Size(w, h) + " is above the " + megapixels +
+                           " that a 32-bit saver holds comfortably; it decodes it at 1/" +
+                           std::to_string(picture.reduction) + " (" + Size(reducedW, reducedH) +
+                           "); store it smaller (--max-edge)");
 
     // A full silent decode first, so a broken stream gets one clear line
     // rather than the decoder's own chatter from the saver's pipeline.
     const std::vector<std::uint8_t> stream(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
     RgbImage ignored;
-    if (!DecodeJpeg(stream, ignored, error)) {
+    if (!DecodeJpeg(stream, ignored, error, picture.reduction)) {
         problems.push_back(which + " at offset " + std::to_string(picture.offset) + " does not decode: " + error);
         return;
     }
+    if (paths.bitmap.empty()) return;
     picture.pipelineChecked = true;
-    if (!ExtractPicture(report.path.c_str(), bitmapPath.c_str(), picture.offset)) {
+    const std::string& bitmapPath = paths.bitmap;
+    if (!ExtractPicture(paths.show.c_str(), bitmapPath.c_str(), picture.offset)) {
         problems.push_back(which + " at offset " + std::to_string(picture.offset) +
                            ": the saver cannot extract it to a bitmap file");
         std::remove(bitmapPath.c_str());
@@ -70,23 +99,24 @@ void CheckPicture(const ShowReport& report, const std::vector<std::uint8_t>& byt
     picture.bitmapWidth = bitmap->biWidth;
     picture.bitmapHeight = bitmap->biHeight < 0 ? -bitmap->biHeight : bitmap->biHeight;
     FreeBitmap(bitmap);
-    if (picture.bitmapWidth != picture.facts.width || picture.bitmapHeight != picture.facts.height) {
-        problems.push_back(which + ": the saver loads it as " + std::to_string(picture.bitmapWidth) + "x" +
-                           std::to_string(picture.bitmapHeight) + ", not " + std::to_string(picture.facts.width) +
-                           "x" + std::to_string(picture.facts.height));
+    const bool whole = picture.bitmapWidth == w && picture.bitmapHeight == h;
+    const bool reduced = picture.bitmapWidth == reducedW && picture.bitmapHeight == reducedH;
+    if (!whole && !reduced) {
+        problems.push_back(which + ": the saver loads it as " + Size(picture.bitmapWidth, picture.bitmapHeight) +
+                           ", not " + Size(reducedW, reducedH));
     }
 }
 
-std::string JsonText(const std::string& text) {
+// A JSON string from UTF-8 text; bytes that are not UTF-8 become U+FFFD.
+std::string JsonString(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (unsigned char c : ValidUtf8(text)) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            // Show texts are 8-bit Windows text (code page 1252).
+        } else if (c < 0x20) {
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(Windows1252CodePoint(c)));
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
             out += escaped;
         } else {
             out += static_cast<char>(c);
@@ -94,6 +124,9 @@ std::string JsonText(const std::string& text) {
     }
     return out + "\"";
 }
+
+// The show's texts are 8-bit Windows text (code page 1252).
+std::string JsonText(const std::string& windowsText) { return JsonString(Windows1252ToUtf8(windowsText)); }
 
 struct NamedSetting {
     const char* name;
@@ -131,27 +164,51 @@ std::string ShowNameProblem(const std::string& name) {
     return {};
 }
 
+int SaverReduction(int width, int height) {
+    for (int reduction = 1; reduction <= 8; reduction *= 2) {
+        const std::int64_t w = (width + reduction - 1) / reduction, h = (height + reduction - 1) / reduction;
+        if (w * h <= kMaxDecodedPixels) return reduction;
+    }
+    return 0;
+}
+
 ShowReport InspectShow(const std::string& path, const std::string& bitmapPath) {
     ShowReport report;
     report.path = path;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathOf(path), std::ios::binary);
     if (!in) {
         report.problems.push_back("cannot be opened");
         return report;
     }
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        report.problems.push_back("cannot be read");
+        return report;
+    }
     in.close();
     report.opened = true;
     report.fileSize = bytes.size();
 
+    SaverPaths paths;
+    std::string error;
+    if (!SaverCallsPath(path, paths.show, error)) {
+        report.problems.push_back("the saver's readers cannot open it: " + error);
+        return report;
+    }
+    if (!SaverCallsPath(bitmapPath, paths.bitmap, error)) {
+        report.warnings.push_back("the pictures are not checked through the saver's pipeline, whose temporary file "
+                                  "cannot be made: " + error);
+        paths.bitmap.clear();
+    }
+
     char banner[layout::kBannerSize] = {};
-    ReadBanner(path.c_str(), banner);
+    ReadBanner(paths.show.c_str(), banner);
     report.banner.assign(banner, BannerLength(banner));
 
-    ShowFile file(path.c_str());
+    ShowFile file(paths.show.c_str());
     const ShowHead head = ReadShowHead(file);
     std::string name;
-    ReadShowNameAndDescription(path.c_str(), name, report.description);
+    ReadShowNameAndDescription(paths.show.c_str(), name, report.description);
     report.settings = head.settings;
     report.name = head.name;
     report.pictureTableOffset = head.pictureTableOffset;
@@ -207,7 +264,7 @@ ShowReport InspectShow(const std::string& path, const std::string& bitmapPath) {
         picture.entry = k;
         picture.offset = static_cast<std::int32_t>(U32At(bytes, at));
         picture.secondHalf = U32At(bytes, at + 4);
-        CheckPicture(report, bytes, bitmapPath, picture, problems);
+        CheckPicture(report, bytes, paths, picture, problems, report.warnings);
         if (picture.readable && static_cast<std::uint64_t>(picture.offset) > at)
             firstPicture = std::min<std::uint64_t>(firstPicture, static_cast<std::uint64_t>(picture.offset));
         report.pictures.push_back(picture);
@@ -217,15 +274,8 @@ ShowReport InspectShow(const std::string& path, const std::string& bitmapPath) {
 
 namespace {
 
-// The terminal of a Linux user reads UTF-8; a Windows console reads the
-// same 8-bit text the show holds.
-std::string ForTerminal(const std::string& text) {
-#ifdef _WIN32
-    return text;
-#else
-    return Windows1252ToUtf8(text);
-#endif
-}
+// Reports are UTF-8 (on Windows, the console gets them as wide characters).
+std::string ForTerminal(const std::string& text) { return Windows1252ToUtf8(text); }
 
 }  // namespace
 
@@ -251,20 +301,26 @@ void PrintReport(const ShowReport& r, std::ostream& out) {
         } else if (!p.readable) {
             std::snprintf(line, sizeof line, "  [%d] offset %ld: unreadable\n", p.entry, static_cast<long>(p.offset));
         } else {
-            std::snprintf(line, sizeof line, "  [%d] offset %ld, %lu bytes: %dx%d %s%s, texture %ld, %s\n", p.entry,
-                          static_cast<long>(p.offset), static_cast<unsigned long>(p.secondHalf), p.facts.width,
-                          p.facts.height, p.facts.colorSpace.c_str(), p.facts.progressive ? " progressive" : "",
-                          static_cast<long>(p.textureEdge),
-                          p.pipelineChecked && p.bitmapWidth > 0 ? "loads in the saver" : "does not load");
+            const bool square = p.facts.width == p.facts.height;
+            std::snprintf(line, sizeof line, "  [%d] offset %ld, %lu bytes: %dx%d %s%s, %s%s, texture %ld, %s\n",
+                          p.entry, static_cast<long>(p.offset), static_cast<unsigned long>(p.secondHalf),
+                          p.facts.width, p.facts.height, p.facts.colorSpace.c_str(),
+                          p.facts.progressive ? " progressive" : "", p.proportions.c_str(),
+                          square ? "" : " (stretched to a square)", static_cast<long>(p.textureEdge),
+                          !p.pipelineChecked    ? "not loaded"
+                          : p.bitmapWidth > 0   ? "loads in the saver"
+                                                : "does not load");
         }
         out << line;
     }
-    out << (r.problems.empty() ? "no problems found\n" : std::to_string(r.problems.size()) + " problem(s)\n");
+    out << (r.problems.empty() ? "no problems found" : std::to_string(r.problems.size()) + " problem(s)");
+    if (!r.warnings.empty()) out << ", " << r.warnings.size() << " warning(s)";
+    out << "\n";
 }
 
 void PrintReportJson(const ShowReport& r, std::ostream& out) {
     std::ostringstream o;
-    o << "{\n  \"path\": " << JsonText(r.path) << ",\n  \"fileSize\": " << r.fileSize;
+    o << "{\n  \"path\": " << JsonString(r.path) << ",\n  \"fileSize\": " << r.fileSize;
     if (r.opened) {
         o << ",\n  \"banner\": " << JsonText(r.banner) << ",\n  \"mode\": " << JsonText(r.mode)
           << ",\n  \"name\": " << JsonText(r.name) << ",\n  \"description\": " << JsonText(r.description)
@@ -283,6 +339,7 @@ void PrintReportJson(const ShowReport& r, std::ostream& out) {
                 o << ", \"width\": " << p.facts.width << ", \"height\": " << p.facts.height
                   << ", \"colorSpace\": " << JsonText(p.facts.colorSpace)
                   << ", \"progressive\": " << (p.facts.progressive ? "true" : "false")
+                  << ", \"proportions\": " << JsonString(p.proportions) << ", \"reduction\": " << p.reduction
                   << ", \"textureEdge\": " << p.textureEdge
                   << ", \"loads\": " << (p.pipelineChecked && p.bitmapWidth > 0 ? "true" : "false");
             }
@@ -292,7 +349,9 @@ void PrintReportJson(const ShowReport& r, std::ostream& out) {
         o << "\n  ]";
     }
     o << ",\n  \"problems\": [";
-    for (std::size_t i = 0; i < r.problems.size(); ++i) o << (i ? ", " : "") << JsonText(r.problems[i]);
+    for (std::size_t i = 0; i < r.problems.size(); ++i) o << (i ? ", " : "") << JsonString(r.problems[i]);
+    o << "],\n  \"warnings\": [";
+    for (std::size_t i = 0; i < r.warnings.size(); ++i) o << (i ? ", " : "") << JsonString(r.warnings[i]);
     o << "]\n}\n";
     out << o.str();
 }

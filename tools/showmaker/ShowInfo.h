@@ -21,6 +21,8 @@ struct PictureReport {
     bool pipelineChecked = false;   // went through ExtractPicture and LoadBitmapFile
     int bitmapWidth = 0;
     int bitmapHeight = 0;
+    std::string proportions;        // "16:10"; the saver stretches it over a square
+    int reduction = 1;              // the saver decodes it at 1/reduction; 0: it does not show it
 };
 
 struct ShowReport {
@@ -36,6 +38,7 @@ struct ShowReport {
     int entriesRead = 0;            // what the mode reads (a gallery's at most 1024)
     std::vector<PictureReport> pictures;
     std::vector<std::string> problems;  // one line each; empty when the show is sound
+    std::vector<std::string> warnings;  // what the saver copes with, at a cost
 };
 
 // The settings-key path that the show name is appended to.
@@ -54,8 +57,12 @@ std::string ModeName(int faceCount);
 // Problems with a show name, as the saver would meet them; empty when fine.
 std::string ShowNameProblem(const std::string& name);
 
+// The reduction (1, 2, 4 or 8) at which the saver decodes a picture: the
+// smallest that brings it to kMaxDecodedPixels or fewer; 0 when none does.
+int SaverReduction(int width, int height);
+
 // Reads the show at path and checks every picture through the saver's
-// pipeline, with bitmapPath as its temporary bitmap file.
+// pipeline, with bitmapPath as its temporary bitmap file. Paths are UTF-8.
 ShowReport InspectShow(const std::string& path, const std::string& bitmapPath);
 
 void PrintReport(const ShowReport& report, std::ostream& out);

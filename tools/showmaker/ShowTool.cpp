@@ -12,7 +12,9 @@
 #include <map>
 #include <random>
 
+#include "saver/jukebox/SongSearch.h"
 #include "saver/scene/Motion.h"
+#include "tools/showmaker/HostPaths.h"
 #include "tools/showmaker/PictureMaker.h"
 #include "tools/showmaker/ShowInfo.h"
 #include "tools/showmaker/ShowWriter.h"
@@ -24,7 +26,6 @@ namespace {
 
 // A picture argument that leaves a face without a picture of its own.
 constexpr char kNoPicture[] = "none";
-constexpr int kMaxSongs = 9999;
 
 struct CreateOptions {
     std::string mode = "cube";
@@ -41,6 +42,7 @@ struct CreateOptions {
     bool titleFirst = false;
     std::string banner, name, description;
     std::vector<std::string> pictures;
+    std::string fit = "crop";
     PrepareOptions prepare;
     bool noOrient = false, noRgb = false, noShrink = false;
     bool quiet = false;
@@ -92,6 +94,11 @@ void AddCreateOptions(CLI::App& app, CreateOptions& o) {
     app.add_option("--quality", o.prepare.quality, "JPEG quality of pictures that are encoded again, 1 to 100")
         ->check(CLI::Range(1, 100))
         ->capture_default_str();
+    app.add_option("--fit", o.fit,
+                   "how a picture that is not square fills the square face or page: crop (keep the centred"
+                   " square, losslessly where nothing else changes), pad (black bars) or stretch (as it is)")
+        ->check(CLI::IsMember({"crop", "pad", "stretch"}))
+        ->capture_default_str();
     app.add_flag("--no-orient", o.noOrient, "keep pictures as stored, ignoring their EXIF orientation");
     app.add_flag("--no-rgb", o.noRgb, "keep CMYK and YCCK pictures as they are (slower for the saver to decode)");
     app.add_flag("--no-shrink", o.noShrink, "keep large pictures at their size");
@@ -110,11 +117,11 @@ struct BuildOptions {
 
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) {
+    if (fs::is_directory(PathOf(path), ec)) {
         error = path + ": is a folder, not a picture";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathOf(path), std::ios::binary);
     if (!in) {
         error = path + ": cannot be read";
         return false;
@@ -127,14 +134,16 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, st
     return true;
 }
 
-std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
+std::string FileName(const std::string& path) { return Utf8Of(PathOf(path).filename()); }
 
 std::string Describe(const PreparedPicture& p) {
     std::string line = std::to_string(p.original.width) + "x" + std::to_string(p.original.height);
-    if (p.scaled) line += " -> " + std::to_string(p.width) + "x" + std::to_string(p.height);
+    if (p.scaled || p.cropped || p.padded) line += " -> " + std::to_string(p.width) + "x" + std::to_string(p.height);
+    if (p.cropped) line += p.lossless ? ", its centred square cut out losslessly" : ", its centred square";
+    if (p.padded) line += ", black bars added";
     if (p.turned) line += ", turned upright (orientation " + std::to_string(p.orientation) + ")";
     if (p.converted) line += ", " + p.original.colorSpace + " to RGB";
-    if (!p.Reencoded()) line += ", stored as it is";
+    if (!p.Reencoded() && !p.lossless) line += ", stored as it is";
     return line;
 }
 
@@ -160,8 +169,8 @@ bool ComposeSpec(const CreateOptions& o, ShowContent& content, std::ostream& out
     content.banner = o.banner;
     content.name = o.name;
     content.description = o.description;
-#ifndef _WIN32
-    // A Windows command line is already 8-bit Windows text; this one is UTF-8.
+    // The command line arrives as UTF-8 (on Windows, from its wide form);
+    // the saver's texts are 8-bit Windows text.
     for (auto [option, text] : {std::pair{"--banner", &content.banner}, std::pair{"--name", &content.name},
                                 std::pair{"--description", &content.description}}) {
         std::string unmapped;
@@ -171,7 +180,11 @@ bool ComposeSpec(const CreateOptions& o, ShowContent& content, std::ostream& out
             return false;
         }
     }
-#endif
+    if (const std::string problem = BannerProblem(content.banner); !problem.empty()) {
+        err << "showmaker: --banner: " << problem << "\n";
+        return false;
+    }
+    content.description = WithWindowsLineBreaks(content.description);
 
     if (content.name.empty()) {
         err << "showmaker: --name: the show needs a name\n";
@@ -216,6 +229,7 @@ bool ComposeSpec(const CreateOptions& o, ShowContent& content, std::ostream& out
     }
 
     PrepareOptions prepare = o.prepare;
+    prepare.fit = o.fit == "pad" ? Fit::kPad : o.fit == "stretch" ? Fit::kStretch : Fit::kCrop;
     prepare.orient = !o.noOrient;
     prepare.toRgb = !o.noRgb;
     prepare.shrink = !o.noShrink;
@@ -253,47 +267,54 @@ int Create(const std::string& outPath, const CreateOptions& o, std::ostream& out
         err << "showmaker: " << error << "\n";
         return 1;
     }
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(PathOf(outPath), ec);
     if (!o.quiet) out << "wrote " << outPath << " (" << ModeName(content.settings.faceCount) << ", "
-                      << content.pictures.size() << " picture entries, " << fs::file_size(outPath) << " bytes)\n";
+                      << content.pictures.size() << " picture entries, " << size << " bytes)\n";
     return 0;
 }
 
 std::string LowerExtension(const std::string& path) {
-    std::string ext = fs::path(path).extension().string();
+    std::string ext = Utf8Of(PathOf(path).extension());
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
 }
 
-// The file names that the saver's jukebox finds: "juk" and five characters;
-// a "_" as the fourth character of the first one found makes it shuffle.
-std::string SongName(int number, bool shuffle, const std::string& extension) {
-    char name[16];
-    if (shuffle) std::snprintf(name, sizeof name, "juk_%04d", number);
-    else std::snprintf(name, sizeof name, "juk%05d", number);
-    return name + extension;
-}
-
-bool IsSongName(const std::string& name) {
-    if (name.size() < 9 || name[8] != '.') return false;
-    std::string head = name.substr(0, 3);
-    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return head == "juk";
-}
-
 // Copies through a temporary name so a failed copy leaves no half file.
 bool CopyFile(const std::string& from, const std::string& to, std::string& error) {
-    const std::string temporary = to + ".part";
+    const fs::path temporary = PathOf(to + ".part");
     std::error_code ec;
-    fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(PathOf(from), temporary, fs::copy_options::overwrite_existing, ec);
     // A rename onto an existing file fails on some Windows runtimes.
-    if (!ec) fs::remove(to, ec);
-    if (!ec) fs::rename(temporary, to, ec);
+    if (!ec) fs::remove(PathOf(to), ec);
+    if (!ec) fs::rename(temporary, PathOf(to), ec);
     if (ec) {
         fs::remove(temporary, ec);
         error = "cannot copy " + from + " to " + to;
         return false;
     }
     return true;
+}
+
+// The files of a folder that the saver's song search finds: the songs that
+// an earlier build wrote, and the others, which it would play as well.
+struct FolderSongs {
+    std::vector<std::string> earlier;
+    std::vector<std::string> others;
+};
+
+FolderSongs SongsIn(const fs::path& dir) {
+    FolderSongs songs;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = Utf8Of(entry.path().filename());
+        if (!SongSearchFinds(name)) continue;
+        std::error_code typeError;
+        if (IsSongFileName(name) && entry.is_regular_file(typeError)) songs.earlier.push_back(name);
+        else songs.others.push_back(name);
+    }
+    std::sort(songs.others.begin(), songs.others.end());
+    return songs;
 }
 
 int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defaultSaver, std::ostream& out,
@@ -304,18 +325,18 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
     }
     std::error_code ec;
     const std::string saver = b.saver.empty() ? defaultSaver : b.saver;
-    if (saver.empty() || !fs::is_regular_file(saver, ec)) {
+    if (saver.empty() || !fs::is_regular_file(PathOf(saver), ec)) {
         err << "showmaker: the saver module " << (saver.empty() ? std::string("Facetry.scr") : saver)
             << " was not found; name it with --saver\n";
         return 1;
     }
-    const int maxSongs = b.shuffle ? kMaxSongs : 99999;
+    const int maxSongs = MaxSongNumber(b.shuffle);
     if (static_cast<int>(b.songs.size()) > maxSongs) {
         err << "showmaker: at most " << maxSongs << " songs\n";
         return 1;
     }
     for (const std::string& song : b.songs) {
-        if (!fs::is_regular_file(song, ec)) {
+        if (!fs::is_regular_file(PathOf(song), ec)) {
             err << "showmaker: " << song << ": no such song file\n";
             return 1;
         }
@@ -324,49 +345,65 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
             return 1;
         }
     }
-    if (fs::exists(b.dir, ec) && !fs::is_directory(b.dir, ec)) {
+    const fs::path dir = PathOf(b.dir);
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
         err << "showmaker: " << b.dir << ": is not a folder\n";
         return 1;
     }
-    if (fs::is_directory(b.dir, ec)) {
-        // Songs already there would play with this show, mixed with its own.
-        for (const auto& entry : fs::directory_iterator(b.dir, ec)) {
-            if (IsSongName(entry.path().filename().string())) {
-                err << "showmaker: " << b.dir << " already holds songs (" << entry.path().filename().string()
-                    << "); remove them or build into another folder\n";
-                return 1;
-            }
-        }
+    const std::string scr = Utf8Of(dir / PathOf(o.name + ".scr"));
+    const std::string dat = Utf8Of(dir / PathOf(o.name + ".dat"));
+    if (const std::string problem = SaverPlaceProblem(scr); !problem.empty()) {
+        err << "showmaker: " << problem << "\n";
+        return 1;
+    }
+    const FolderSongs present = SongsIn(dir);
+    if (!present.others.empty()) {
+        err << "showmaker: " << b.dir << " holds files that the saver would play as songs (";
+        for (std::size_t i = 0; i < present.others.size(); ++i) err << (i ? ", " : "") << present.others[i];
+        err << "): the saver plays whatever its song search \"" << kSongSearchPattern
+            << "\" finds there, short 8.3 names included; rename or remove them, or build into another folder\n";
+        return 1;
     }
 
     ShowContent content;
     if (!ComposeSpec(o, content, out, err)) return 1;
 
-    fs::create_directories(b.dir, ec);
+    fs::create_directories(dir, ec);
     if (ec) {
         err << "showmaker: cannot create the folder " << b.dir << "\n";
         return 1;
     }
-    const fs::path dir(b.dir);
     std::vector<std::string> written;
     const auto fail = [&](const std::string& error) {
-        for (const std::string& path : written) fs::remove(path, ec);
+        for (const std::string& path : written) fs::remove(PathOf(path), ec);
         err << "showmaker: " << error << "\n";
         return 1;
     };
     std::string error;
-    const std::string dat = (dir / (o.name + ".dat")).string();
     if (!WriteShowFile(dat, content, error)) return fail(error);
     written.push_back(dat);
-    const std::string scr = (dir / (o.name + ".scr")).string();
     if (!CopyFile(saver, scr, error)) return fail(error);
     written.push_back(scr);
+    if (!SaverFindsItsShow(scr, dat, error)) return fail(error);
+    std::vector<fs::path> songPaths;
     for (std::size_t i = 0; i < b.songs.size(); ++i) {
-        const std::string name = SongName(static_cast<int>(i) + 1, b.shuffle, LowerExtension(b.songs[i]));
-        const std::string to = (dir / name).string();
+        const std::string name = SongFileName(static_cast<int>(i) + 1, b.shuffle, LowerExtension(b.songs[i]));
+        const std::string to = Utf8Of(dir / PathOf(name));
         if (!CopyFile(b.songs[i], to, error)) return fail(error);
         written.push_back(to);
+        songPaths.push_back(PathOf(to));
         if (!o.quiet) out << "song " << name << " <- " << FileName(b.songs[i]) << "\n";
+    }
+    // This build's songs replace those of an earlier one.
+    for (const std::string& name : present.earlier) {
+        // On Windows JUK00001.WAV is the juk00001.wav just written.
+        const fs::path earlier = dir / PathOf(name);
+        if (std::any_of(songPaths.begin(), songPaths.end(),
+                        [&](const fs::path& song) { return fs::equivalent(song, earlier, ec); }))
+            continue;
+        fs::remove(earlier, ec);
+        if (ec) return fail("cannot remove the earlier song " + Utf8Of(earlier));
+        if (!o.quiet) out << "removed " << name << ", a song of an earlier build\n";
     }
     if (!o.quiet) {
         out << "built " << b.dir << ": " << o.name << ".scr, " << o.name << ".dat";
@@ -384,13 +421,24 @@ std::string ScratchBitmapPath() {
     const auto tick = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
     char name[48];
     std::snprintf(name, sizeof name, "showmaker-%08lx%08x.bmp", tick & 0xFFFFFFFFul, device());
-    return (folder / name).string();
+    return Utf8Of(folder / name);
 }
 
 int Info(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(PathOf(path), ec);
+    if (!fs::exists(status)) {
+        err << "showmaker: " << path << ": no such file\n";
+        return 1;
+    }
+    if (fs::is_directory(status)) {
+        err << "showmaker: " << path << ": is a folder, not a show file\n";
+        return 1;
+    }
     const ShowReport report = InspectShow(path, ScratchBitmapPath());
     if (json) PrintReportJson(report, out);
     else PrintReport(report, out);
+    for (const std::string& warning : report.warnings) err << "showmaker: " << path << ": warning: " << warning << "\n";
     for (const std::string& problem : report.problems) err << "showmaker: " << path << ": " << problem << "\n";
     return report.problems.empty() ? 0 : 1;
 }
@@ -425,7 +473,9 @@ std::string SaverNameProblem(const std::string& name) {
                                            "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
     for (const char* word : reserved)
         if (upper == word) return "\"" + name + "\" is a device name on Windows";
-    return ShowNameProblem(name);
+    // The show's name is stored as Windows-1252; its limits count those bytes.
+    std::string stored, unmapped;
+    return ShowNameProblem(Utf8ToWindows1252(name, stored, unmapped) ? stored : name);
 }
 
 int RunShowmaker(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -1,8 +1,11 @@
 #include "tools/showmaker/ShowWriter.h"
 
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+
+#include "tools/showmaker/HostPaths.h"
 
 namespace {
 
@@ -77,17 +80,27 @@ bool ComposeShow(const ShowContent& content, std::vector<std::uint8_t>& bytes, s
 bool WriteShowFile(const std::string& path, const ShowContent& content, std::string& error) {
     std::vector<std::uint8_t> bytes;
     if (!ComposeShow(content, bytes, error)) return false;
-    const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    const std::filesystem::path target = PathOf(path), temporary = PathOf(path + ".part");
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     if (!file) {
-        error = "cannot write " + temporary;
+        error = "cannot write " + path + ".part";
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    std::remove(path.c_str());
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    std::error_code ec;
+    bool written = !file.fail();
+    // A rename onto an existing file fails on some Windows runtimes.
+    if (written) {
+        std::filesystem::remove(target, ec);
+        written = !ec;
+    }
+    if (written) {
+        std::filesystem::rename(temporary, target, ec);
+        written = !ec;
+    }
+    if (!written) {
+        std::filesystem::remove(temporary, ec);
         error = "cannot write " + path;
         return false;
     }

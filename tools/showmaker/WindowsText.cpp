@@ -99,3 +99,46 @@ std::string Windows1252ToUtf8(const std::string& text) {
     for (unsigned char c : text) AppendUtf8(out, Windows1252CodePoint(c));
     return out;
 }
+
+std::string ValidUtf8(const std::string& text) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        char32_t code = 0;
+        if (DecodeUtf8(text, i, code)) {
+            out.append(text, start, i - start);
+        } else {
+            out += "\xEF\xBF\xBD";
+            i = start + 1;
+        }
+    }
+    return out;
+}
+
+std::string WithWindowsLineBreaks(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            out += "\r\n";
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string BannerProblem(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t code = Windows1252CodePoint(static_cast<unsigned char>(text[i]));
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+            char line[128];
+            std::snprintf(line, sizeof line,
+                          "the banner is one line of text and cannot hold control characters (U+%04X at byte %zu)",
+                          static_cast<unsigned>(code), i + 1);
+            return line;
+        }
+    }
+    return {};
+}

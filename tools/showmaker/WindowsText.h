@@ -15,3 +15,16 @@ std::string Windows1252ToUtf8(const std::string& text);
 
 // The Unicode code point of one Windows-1252 byte.
 char32_t Windows1252CodePoint(unsigned char byte);
+
+// The text with every byte that is not part of a valid UTF-8 sequence
+// replaced by U+FFFD.
+std::string ValidUtf8(const std::string& text);
+
+// Line breaks as Windows' multi-line boxes need them: every LF and every
+// lone CR becomes CR LF.
+std::string WithWindowsLineBreaks(const std::string& text);
+
+// Why a Windows-1252 text cannot be the banner, which is drawn as one line:
+// it holds a control character (the five unassigned bytes count as theirs).
+// Empty when it can.
+std::string BannerProblem(const std::string& text);
