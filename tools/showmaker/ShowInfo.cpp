@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "saver/picture/BitmapFile.h"
+#include "saver/picture/DecodeScale.h"
 #include "saver/picture/ExtractPicture.h"
 #include "saver/picture/PictureLimits.h"
 #include "saver/scene/TextureEdge.h"
@@ -52,8 +53,6 @@ void CheckPicture(const ShowReport& report, const std::vector<std::uint8_t>& byt
         return;
     }
     picture.readable = true;
-    // The GL implementation may cut it further; that is only known at run time.
-    picture.textureEdge = FloorPowerOfTwo((picture.facts.width + picture.facts.height) / 2);
     picture.proportions = Proportions(picture.facts.width, picture.facts.height);
     const int w = picture.facts.width, h = picture.facts.height;
     picture.reduction = SaverReduction(w, h);
@@ -64,8 +63,12 @@ void CheckPicture(const ShowReport& report, const std::vector<std::uint8_t>& byt
         return;
     }
     // The decoded size, as the saver's DCT scaling rounds it.
-    const int reducedW = (w + picture.reduction - 1) / picture.reduction;
-    const int reducedH = (h + picture.reduction - 1) / picture.reduction;
+    const auto reduction = static_cast<std::uint32_t>(picture.reduction);
+    const int reducedW = static_cast<int>(ScaledDimension(static_cast<std::uint32_t>(w), reduction));
+    const int reducedH = static_cast<int>(ScaledDimension(static_cast<std::uint32_t>(h), reduction));
+    // From the size the saver decodes; the GL implementation may cut it
+    // further, which is only known at run time.
+    picture.textureEdge = FloorPowerOfTwo((reducedW + reducedH) / 2);
     if (picture.reduction > 1)
         warnings.push_back(which + ": " + Size(w, h) + " is above the " + megapixels +
                            " that a 32-bit saver holds comfortably; it decodes it at 1/" +
@@ -99,9 +102,7 @@ void CheckPicture(const ShowReport& report, const std::vector<std::uint8_t>& byt
     picture.bitmapWidth = bitmap->biWidth;
     picture.bitmapHeight = bitmap->biHeight < 0 ? -bitmap->biHeight : bitmap->biHeight;
     FreeBitmap(bitmap);
-    const bool whole = picture.bitmapWidth == w && picture.bitmapHeight == h;
-    const bool reduced = picture.bitmapWidth == reducedW && picture.bitmapHeight == reducedH;
-    if (!whole && !reduced) {
+    if (picture.bitmapWidth != reducedW || picture.bitmapHeight != reducedH) {
         problems.push_back(which + ": the saver loads it as " + Size(picture.bitmapWidth, picture.bitmapHeight) +
                            ", not " + Size(reducedW, reducedH));
     }
@@ -165,11 +166,8 @@ std::string ShowNameProblem(const std::string& name) {
 }
 
 int SaverReduction(int width, int height) {
-    for (int reduction = 1; reduction <= 8; reduction *= 2) {
-        const std::int64_t w = (width + reduction - 1) / reduction, h = (height + reduction - 1) / reduction;
-        if (w * h <= kMaxDecodedPixels) return reduction;
-    }
-    return 0;
+    if (width < 0 || height < 0) return 0;
+    return static_cast<int>(DecodeScaleDenominator(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)));
 }
 
 ShowReport InspectShow(const std::string& path, const std::string& bitmapPath) {
