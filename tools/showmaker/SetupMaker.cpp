@@ -207,11 +207,17 @@ bool SetupScript(const SetupShow& show, std::string& script, std::string& proble
     const std::string saver = NsisQuoted(show.saverName);
 
     // The install log: the saver in the system folder first, then the files
-    // in the install folder, written as the uninstaller reads them back.
-    std::vector<std::string> entries{"$SYSDIR\\" + saver + ".scr"};
-    for (const std::string& file : show.installFiles) entries.push_back("$INSTDIR\\" + NsisQuoted(file));
+    // in the install folder, as the uninstaller reads them back. The folders
+    // are the setup's own variables; the names are taken as they are.
+    const std::string systemFolder = "$SYSDIR\\", installFolder = "$INSTDIR\\";
+    std::vector<std::string> entries{systemFolder + show.saverName + ".scr"};
+    for (const std::string& file : show.installFiles) entries.push_back(installFolder + file);
     std::string log;
     if (!FormatInstallLog(entries, log, problem)) return false;
+    const auto scriptEntry = [&](const std::string& entry) {
+        const std::string& folder = entry.rfind(systemFolder, 0) == 0 ? systemFolder : installFolder;
+        return folder + NsisQuoted(entry.substr(folder.size()));
+    };
 
     // The uninstall key carries the seven values that the uninstaller deletes.
     SaverEntry saverEntry;
@@ -275,21 +281,15 @@ bool SetupScript(const SetupShow& show, std::string& script, std::string& proble
     // The uninstaller reads no more than this of an entry.
     s += "!macro CheckLogEntries\n";
     for (const std::string& entry : entries)
-        s += "  StrLen $1 \"" + entry + "\"\n  ${If} $1 > " + std::to_string(kLogEntrySize - 1) +
-             "\n    MessageBox MB_ICONSTOP \"The path " + entry + " is too long for the install log. Choose a "
+        s += "  StrLen $1 \"" + scriptEntry(entry) + "\"\n  ${If} $1 > " + std::to_string(kLogEntrySize - 1) +
+             "\n    MessageBox MB_ICONSTOP \"The path " + scriptEntry(entry) + " is too long for the install log. Choose a "
              "shorter folder.\" /SD IDOK\n    SetErrorLevel 2\n    Abort\n  ${EndIf}\n";
     s += "!macroend\n";
 
     // $0: the open log. FileWrite writes in the system's ANSI code page.
     s += "!macro WriteInstallLog\n";
-    std::string line;
-    for (const char c : log) {
-        if (c == '\r') line += "$\\r";
-        else if (c == '\n') {
-            s += "  FileWrite $0 \"" + line + "$\\n\"\n";
-            line.clear();
-        } else line += c;
-    }
+    for (std::size_t at = 0, end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2)
+        s += "  FileWrite $0 \"" + scriptEntry(log.substr(at, end - at)) + NsisQuoted("\r\n") + "\"\n";
     s += "!macroend\n";
 
     s += "!macro WriteUninstallValues\n" + valueLines + "!macroend\n";
