@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include "tests/e2e/scene/SceneCapture.h"
 #include "tests/e2e/support/E2E.h"
 #include "tests/win/ToneSongs.h"
@@ -128,6 +131,43 @@ bool MeanOfPhoto(const std::string& photo, scene_e2e::Rgb& mean) {
     if (rgb.size() != 3) return false;
     mean = {static_cast<unsigned char>(rgb[0]), static_cast<unsigned char>(rgb[1]), static_cast<unsigned char>(rgb[2])};
     return true;
+}
+
+// The first icon of a program, drawn 32 x 32 on black: what Explorer shows for it.
+std::vector<std::uint32_t> IconPixels(const std::string& program) {
+    std::vector<std::uint32_t> pixels;
+    HICON icon = ExtractIconA(GetModuleHandleA(nullptr), program.c_str(), 0);
+    if (!icon || icon == reinterpret_cast<HICON>(1)) return pixels;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 32;
+    info.bmiHeader.biHeight = -32;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    DrawIconEx(dc, 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    pixels.assign(static_cast<std::uint32_t*>(bits), static_cast<std::uint32_t*>(bits) + 32 * 32);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DestroyIcon(icon);
+    return pixels;
+}
+
+std::string VersionText(const std::string& program, const char* field) {
+    DWORD handle = 0;
+    std::vector<char> data(GetFileVersionInfoSizeA(program.c_str(), &handle));
+    if (data.empty() || !GetFileVersionInfoA(program.c_str(), 0, static_cast<DWORD>(data.size()), data.data()))
+        return "(no version information)";
+    char* text = nullptr;
+    UINT length = 0;
+    const std::string query = std::string("\\StringFileInfo\\040904b0\\") + field;
+    if (!VerQueryValueA(data.data(), query.c_str(), reinterpret_cast<void**>(&text), &length) || !text) return "(none)";
+    return text;
 }
 
 // "NAME Setup.exe", made by the native showmaker from the photos and tone
@@ -313,6 +353,11 @@ TEST_P(SilentSetup, InstallsRunsAndUninstallsWithoutATrace) {
     MadeSetup setup(installed.name, "ab");
     ASSERT_TRUE(setup.ok) << setup.output;
     ASSERT_TRUE(Exists(setup.Exe())) << setup.output;
+    EXPECT_EQ(VersionText(setup.Exe(), "ProductName"), installed.name);
+    EXPECT_EQ(VersionText(setup.Exe(), "FileVersion"), "2.5");
+    const std::vector<std::uint32_t> icon = IconPixels(setup.Exe());
+    EXPECT_FALSE(icon.empty());
+    EXPECT_EQ(icon, IconPixels(e2e::WindowsPathOf(FACETRY_SCR))) << "the setup carries the saver's icon";
 
     ASSERT_EQ(installed.Run(setup.Exe(), "/S /CURRENT"), 0u);
     installed.ExpectInstalled(2);
