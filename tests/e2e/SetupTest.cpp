@@ -296,6 +296,36 @@ protected:
     std::string savedSaver;
 };
 
+// A top-level window of the test's own that hears what a change of the
+// system settings announces, as the display settings and the shell do.
+class SettingsListener {
+public:
+    SettingsListener() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Procedure;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "FacetrySetupTestListener";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
+        heard = 0;
+    }
+    ~SettingsListener() { DestroyWindow(window); }
+    SettingsListener(const SettingsListener&) = delete;
+    SettingsListener& operator=(const SettingsListener&) = delete;
+    // WM_SETTINGCHANGE for the screen saver: SPI_SETSCREENSAVEACTIVE, or the desktop's registry section.
+    static inline int heard = 0;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_SETTINGCHANGE &&
+            (wParam == SPI_SETSCREENSAVEACTIVE ||
+             (lParam && lstrcmpiA(reinterpret_cast<const char*>(lParam), kDesktopKey) == 0)))
+            ++heard;
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    HWND window = nullptr;
+};
+
 void ExpectCurrentSaver(const Installation& installed) {
     const std::string current = RegText(HKEY_CURRENT_USER, kDesktopKey, "SCRNSAVE.EXE");
     char longPath[MAX_PATH] = {};
@@ -339,8 +369,12 @@ void ExpectTheSaverRunsItsShow(const Installation& installed) {
     ASSERT_TRUE(configure.Start(installed.Saver(), "/c"));
     HWND dialog = e2e::WaitForTopLevelWindow(configure, kDialogClass, kStartTimeout);
     ASSERT_NE(dialog, nullptr);
+    // The dialog exists before its initialisation has filled it in.
     char text[512] = {};
-    SendMessageA(GetDlgItem(dialog, 1000), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    WaitUntil(kStartTimeout, [&] {
+        SendMessageA(GetDlgItem(dialog, 1000), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        return IsWindowVisible(dialog) && text[0] != '\0';
+    });
     EXPECT_EQ(std::string(text), installed.name) << "the configuration dialog shows the show's name";
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(configure.WaitForExit(10000));
@@ -359,9 +393,12 @@ TEST_P(SilentSetup, InstallsRunsAndUninstallsWithoutATrace) {
     EXPECT_FALSE(icon.empty());
     EXPECT_EQ(icon, IconPixels(e2e::WindowsPathOf(FACETRY_SCR))) << "the setup carries the saver's icon";
 
+    SettingsListener listener;
     ASSERT_EQ(installed.Run(setup.Exe(), "/S /CURRENT"), 0u);
     installed.ExpectInstalled(2);
     ExpectCurrentSaver(installed);
+    e2e::Pump(500);
+    EXPECT_GT(SettingsListener::heard, 0) << "the change of the screen saver is announced";
     ExpectTheSaverRunsItsShow(installed);
 
     installed.Uninstall();

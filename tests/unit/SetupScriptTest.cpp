@@ -171,6 +171,33 @@ TEST(SetupScript, RefusesAFileThatWouldSplitTheLog) {
     EXPECT_NE(problem.find("control character"), std::string::npos) << problem;
 }
 
+bool IsUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+TEST(SetupScript, ShortensALongDescriptionBetweenCharacters) {
+    SetupShow show;
+    show.saverName = show.showName = "Ocean";
+    show.installFiles = {"Ocean.dat"};
+    show.installSources = {"/tmp/a"};
+    show.description = "x";
+    for (int i = 0; i < 300; ++i) show.description += "\xC3\xA9";  // "é", two bytes each, from an odd offset
+    std::string script, problem;
+    ASSERT_TRUE(SetupScript(show, script, problem)) << problem;
+    const std::string welcome = Define(script, "SHOW_TEXT");
+    EXPECT_TRUE(IsUtf8(welcome));
+    EXPECT_LT(welcome.size(), 600u) << "the page's text fits one NSIS string";
+    EXPECT_NE(welcome.find("\xC3\xA9...$\\r$\\n"), std::string::npos) << welcome.substr(0, 40);
+}
+
 struct EscapeCase {
     std::string text, quoted;
 };

@@ -250,7 +250,12 @@ bool SetupScript(const SetupShow& show, std::string& script, std::string& proble
     }
 
     std::string description = show.description;
-    if (description.size() > kMaxWelcomeDescription) description = description.substr(0, kMaxWelcomeDescription) + "...";
+    if (description.size() > kMaxWelcomeDescription) {
+        // Cut between two characters of the UTF-8 text, never inside one.
+        std::size_t cut = kMaxWelcomeDescription;
+        while (cut > 0 && (static_cast<unsigned char>(description[cut]) & 0xC0) == 0x80) --cut;
+        description = description.substr(0, cut) + "...";
+    }
     std::string welcome = NsisQuoted(DoubledAmpersands(description));
     if (!welcome.empty()) welcome += "$\\r$\\n$\\r$\\n";
     welcome += "Setup installs the screen saver $(^NameDA) on this computer.$\\r$\\n$\\r$\\n$_CLICK";
