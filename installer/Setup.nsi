@@ -71,15 +71,19 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
-; Removes what an earlier installation in the folder on the stack listed in
-; its install log (every entry a file: the saver first, then the show, the
-; songs and the uninstaller), then the log, so that installing again leaves
-; one set of files and no songs of an older show.
+; Removes what an earlier installation of this saver in the folder on the
+; stack listed in its install log (every entry a file: the saver first, then
+; the show, the songs and the uninstaller), then the log, so that installing
+; again leaves one set of files and no songs of an older show. A log whose
+; first entry is not this saver belongs to another program: nothing is
+; removed and the error flag is set.
 Function RemoveEarlierInstallation
   Exch $R0
   Push $R1
   Push $R2
   Push $R3
+  Push $R4
+  StrCpy $R4 ""
   ClearErrors
   FileOpen $R1 "$R0\INSTALL.LOG" r
   ${IfNot} ${Errors}
@@ -98,14 +102,27 @@ Function RemoveEarlierInstallation
           ${Break}
         ${EndIf}
       ${Loop}
-      ${If} $R2 != ""
-        Delete $R2
+      ${If} $R2 == ""
+        ${Continue}
       ${EndIf}
+      ${If} $R4 == ""
+        StrCpy $R4 $R2
+        ${If} $R4 != "$SYSDIR\${SAVER_NAME}.scr"
+          StrCpy $R4 "other"
+          ${Break}
+        ${EndIf}
+      ${EndIf}
+      Delete $R2
     ${Loop}
     FileClose $R1
-    Delete "$R0\INSTALL.LOG"
+    ClearErrors
+    ${If} $R4 == "other"
+      SetErrors
+    ${Else}
+      Delete "$R0\INSTALL.LOG"
+    ${EndIf}
   ${EndIf}
-  ClearErrors
+  Pop $R4
   Pop $R3
   Pop $R2
   Pop $R1
@@ -147,6 +164,14 @@ FunctionEnd
 Section "Install"
   Call CheckInstallFolder
 
+  Push $INSTDIR
+  Call RemoveEarlierInstallation
+  ${If} ${Errors}
+    MessageBox MB_ICONSTOP "The folder $INSTDIR holds the installation of another program. Choose another folder." /SD IDOK
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+  ; An earlier installation in another folder goes with that folder.
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
   ${If} $0 != ""
   ${AndIf} $0 != $INSTDIR
@@ -154,8 +179,6 @@ Section "Install"
     Call RemoveEarlierInstallation
     RMDir $0
   ${EndIf}
-  Push $INSTDIR
-  Call RemoveEarlierInstallation
 
   SetOutPath $INSTDIR
   SetOverwrite on

@@ -428,6 +428,15 @@ TEST_F(SetupTest, InstallingAgainLeavesOneSetOfFiles) {
     after.ExpectInstalled(1);
     EXPECT_FALSE(Exists(before.folder)) << "the earlier folder goes with its files";
 
+    // Another saver's setup keeps its hands off this installation.
+    MadeSetup other("Other Show", "a");
+    ASSERT_TRUE(other.ok) << other.output;
+    const Installation intruder{"Other Show", after.folder};
+    EXPECT_EQ(intruder.Run(other.Exe(), "/S /D=" + after.folder), 2u) << "refused";
+    after.ExpectInstalled(1);
+    EXPECT_FALSE(Exists(intruder.Saver()));
+    EXPECT_EQ(ValueCount(intruder.Key()), -1);
+
     after.Uninstall();
     after.ExpectRemoved();
     RemoveDirectoryA("C:\\Savers");
