@@ -187,7 +187,10 @@ public:
             EXPECT_TRUE(e2e::WriteFileBytes(folder + "\\" + file, tones::ToneSong(song, 0.4)));
             command += " --song " + file;
         }
-        for (const std::string& photo : Photos()) command += " " + ShellWord(kPhotoFolder + photo);
+        for (const std::string& photo : Photos()) {
+            command += ' ';
+            command += ShellWord(kPhotoFolder + photo);
+        }
         command += "\n\"$sm\" setup " + ShellWord(name) + " --uninstaller " + ShellWord(FACETRY_UNINSTALLER) +
                    " --publisher 'Facetry tests' --version 2.5";
         ok = scene_e2e::RunUnixShell("(" + command + "\n) >showmaker.log 2>&1");
@@ -242,7 +245,7 @@ struct Installation {
             const char* value;
             std::string expected;
         } values[] = {{"DisplayName", name},
-                      {"UninstallString", "\"" + Uninstaller() + "\""},
+                      {"UninstallString", '"' + Uninstaller() + '"'},
                       {"InstallLocation", folder},
                       {"DisplayIcon", Saver()},
                       {"Publisher", "Facetry tests"},
