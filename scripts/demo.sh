@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything, makes two savers of real photos with showmaker (a cube
-# and a gallery, each with songs made by sox) and runs one full screen under
+# and a gallery, each with songs made by sox), the cube's setup program
+# ("Nature Cube Setup.exe", to give to others), and runs one full screen under
 # Wine: on $DISPLAY when there is one (the cube, or the gallery when asked;
 # move the mouse or press a key to end it), otherwise both in turn on a
 # private X server, saving screenshots into build/demo and printing their
@@ -18,7 +19,7 @@ jobs=$(nproc)
 cmake --preset native -Wno-dev >/dev/null
 cmake --build --preset native -j "$jobs" --target showmaker
 cmake --preset win32 -Wno-dev >/dev/null
-cmake --build --preset win32 -j "$jobs" --target Facetry
+cmake --build --preset win32 -j "$jobs" --target Facetry uninstaller
 
 photos=/usr/share/backgrounds/mate/nature
 demo="$root/build/demo"
@@ -40,6 +41,7 @@ songs=(--song "$demo/songs/morning.wav" --song "$demo/songs/noon.wav" --song "$d
   --banner "Facetry: a gallery of every nature photo, turning page by page." \
   --description "All the nature photos as pages." "${songs[@]}" --shuffle-songs \
   "$photos"/*.jpg
+"$showmaker" setup "$demo/Nature Cube" --publisher "Facetry demo"
 
 export FACETRY_RUN_DIR="$root/build/run-demo"
 [ -n "${DISPLAY:-}" ] && export FACETRY_USE_DISPLAY=1
@@ -86,10 +88,17 @@ fi
 cat <<HOW
 
 Both savers are in $demo: copy a folder to Windows as it is and run its
-.scr with /s (or install it). Make your own from your photos and songs:
+.scr with /s (or install it). To give the cube to others, hand them its
+setup program, which installs it and removes it again:
+
+  $demo/Nature Cube Setup.exe
+
+Make your own from your photos and songs:
 
   $showmaker build "My Show" --name "My Show" --mode cube \\
       --banner "My holiday" --song song.mp3 a.jpg b.jpg c.jpg d.jpg e.jpg f.jpg
+
+  $showmaker setup "My Show"      # makes "My Show Setup.exe" beside the folder
 
 "$showmaker --help" lists the commands; "showmaker info" checks a show.
 HOW

@@ -15,7 +15,7 @@ packages=(
   libxcomposite1:i386 libjpeg62-turbo-dev libturbojpeg0-dev
   libjpeg-turbo-progs googletest sox gstreamer1.0-plugins-base:i386
   gstreamer1.0-plugins-good:i386 mate-backgrounds libcli11-dev libexif-dev
-  pkg-config dpkg-dev autoconf automake libtool autopoint
+  pkg-config dpkg-dev autoconf automake libtool autopoint nsis xdotool
 )
 
 as_root() {

@@ -1,6 +1,7 @@
 #include "uninstaller/UninstallLog.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,40 @@ int ReadLogEntry(LogBytes& file, char* buffer, std::size_t size) {
         return -1;
     }
     return static_cast<int>(stored);
+}
+
+bool FormatInstallLog(const std::vector<std::string>& entries, std::string& log, std::string& problem) {
+    log.clear();
+    std::string text;
+    if (entries.empty()) {
+        problem = "the log needs the saver as its first entry";
+        return false;
+    }
+    for (const std::string& entry : entries) {
+        if (entry.empty()) {
+            problem = "an empty entry would vanish between the line breaks";
+            return false;
+        }
+        for (const char c : entry) {
+            if (IsControl(static_cast<unsigned char>(c))) {
+                problem = "\"" + entry + "\" holds a control character, which would split it";
+                return false;
+            }
+        }
+        if (entry.size() >= kLogEntrySize) {
+            problem = "\"" + entry + "\" is longer than " + std::to_string(kLogEntrySize - 1) + " characters";
+            return false;
+        }
+        text += entry;
+        text += "\r\n";
+    }
+    SaverEntry saver;
+    if (!ParseFirstEntry(entries.front().c_str(), saver)) {
+        problem = "the first entry \"" + entries.front() + "\" names no saver (folder\\NAME.scr)";
+        return false;
+    }
+    log = std::move(text);
+    return true;
 }
 
 bool IsSilentMode(const char* commandLine) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 inline constexpr std::size_t kLogEntrySize = 260;
 
@@ -22,6 +23,15 @@ protected:
 // -1 when the entry filled the buffer (then cut to size - 1 characters and
 // the rest of the run skipped), else the entry's length.
 int ReadLogEntry(LogBytes& file, char* buffer, std::size_t size);
+
+// The install log as an installation writes it for ReadLogEntry: the
+// saver's full path with its extension first, then every other file the
+// installation created, each on a line ended by CR LF. The log is 8-bit text
+// in the system's ANSI code page; the caller gives the entries so. False,
+// with the reason in `problem`, when an entry would not read back as itself
+// (empty, holding a control character, or longer than kLogEntrySize - 1)
+// or the first entry names no saver (see ParseFirstEntry).
+bool FormatInstallLog(const std::vector<std::string>& entries, std::string& log, std::string& problem);
 
 // Silent when the character after the first "/" (or, with no "/", the
 // first "-") is "s" or "S".

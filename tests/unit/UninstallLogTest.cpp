@@ -176,4 +176,64 @@ TEST(LeftoverText, NamesTheFolderAfterTwoSpaces) {
               "installation, look in the directory 'C:\\Savers\\Ocean'.");
 }
 
+// What an installation writes, the uninstaller reads back entry for entry,
+// and its first entry names the saver and its uninstall key.
+struct WrittenLogCase {
+    const char* what;
+    std::vector<std::string> entries;
+    std::string saverName;
+};
+
+class FormatInstallLogTest : public testing::TestWithParam<WrittenLogCase> {};
+
+TEST_P(FormatInstallLogTest, ReadsBackEntryForEntry) {
+    const WrittenLogCase& c = GetParam();
+    std::string log, problem;
+    ASSERT_TRUE(FormatInstallLog(c.entries, log, problem)) << problem;
+    EXPECT_EQ(log.substr(log.size() - 2), "\r\n") << "every line ends in CR LF";
+    EXPECT_EQ(ReadAll(log).texts, c.entries);
+    SaverEntry saver;
+    ASSERT_TRUE(ParseFirstEntry(c.entries.front().c_str(), saver));
+    EXPECT_EQ(saver.saverName, c.saverName);
+    EXPECT_TRUE(saver.isScr) << "the key carries no \"P\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, FormatInstallLogTest,
+    testing::Values(
+        WrittenLogCase{"saver_show_songs_uninstaller",
+                       {"C:\\WINDOWS\\system32\\Ocean.scr", "C:\\Program Files\\Ocean\\Ocean.dat",
+                        "C:\\Program Files\\Ocean\\juk00001.wav", "C:\\Program Files\\Ocean\\uninstaller.exe"},
+                       "Ocean"},
+        WrittenLogCase{"ansi_name_with_blank",
+                       {"C:\\WINDOWS\\system32\\Caf\xE9 Saver.scr", "C:\\Program Files\\Caf\xE9 Saver\\Caf\xE9 Saver.dat"},
+                       "Caf\xE9 Saver"},
+        WrittenLogCase{"longest_entry", {"C:\\" + std::string(252, 'a') + ".scr"}, std::string(252, 'a')}),
+    [](const testing::TestParamInfo<WrittenLogCase>& p) { return std::string(p.param.what); });
+
+struct BadLogCase {
+    const char* what;
+    std::vector<std::string> entries;
+};
+
+class FormatInstallLogRefusalTest : public testing::TestWithParam<BadLogCase> {};
+
+TEST_P(FormatInstallLogRefusalTest, RefusesALogThatWouldNotReadBack) {
+    std::string log = "old", problem;
+    EXPECT_FALSE(FormatInstallLog(GetParam().entries, log, problem));
+    EXPECT_FALSE(problem.empty());
+    EXPECT_TRUE(log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, FormatInstallLogRefusalTest,
+    testing::Values(BadLogCase{"no_entries", {}},
+                    BadLogCase{"empty_entry", {"C:\\S\\Ocean.scr", ""}},
+                    BadLogCase{"line_break_inside", {"C:\\S\\Ocean.scr", "C:\\S\\a\nb.dat"}},
+                    BadLogCase{"tab_inside", {"C:\\S\\Oc\tean.scr"}},
+                    BadLogCase{"too_long", {"C:\\S\\Ocean.scr", "C:\\" + std::string(253, 'a') + ".dat"}},
+                    BadLogCase{"first_without_folder", {"Ocean.scr", "C:\\S\\Ocean.dat"}},
+                    BadLogCase{"first_without_name", {"C:\\S\\.scr"}}),
+    [](const testing::TestParamInfo<BadLogCase>& p) { return std::string(p.param.what); });
+
 }  // namespace

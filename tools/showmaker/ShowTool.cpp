@@ -16,6 +16,7 @@
 #include "saver/scene/Motion.h"
 #include "tools/showmaker/HostPaths.h"
 #include "tools/showmaker/PictureMaker.h"
+#include "tools/showmaker/SetupMaker.h"
 #include "tools/showmaker/ShowInfo.h"
 #include "tools/showmaker/ShowWriter.h"
 #include "tools/showmaker/WindowsText.h"
@@ -512,6 +513,9 @@ int RunShowmaker(const std::vector<std::string>& args, std::ostream& out, std::o
     infoCommand->add_option("file", infoPath, "the show file (NAME.dat)")->required();
     infoCommand->add_flag("--json", json, "print as JSON");
 
+    SetupOptions setup;
+    CLI::App* setupCommand = AddSetupCommand(app, setup);
+
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
@@ -523,6 +527,7 @@ int RunShowmaker(const std::vector<std::string>& args, std::ostream& out, std::o
         if (createCommand->parsed()) return Create(createOut, create, out, err);
         if (buildCommand->parsed()) return Build(build, buildCreate, defaultSaver, out, err);
         if (infoCommand->parsed()) return Info(infoPath, json, out, err);
+        if (setupCommand->parsed()) return MakeSetup(setup, out, err);
     } catch (const std::exception& e) {
         err << "showmaker: " << e.what() << "\n";
         return 1;

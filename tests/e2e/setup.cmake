@@ -1,0 +1,17 @@
+# The setup program that the native showmaker makes with makensis: silent
+# and clicked-through installs, the installed saver, and the uninstaller.
+if(NOT FACETRY_E2E_SHOTS)
+  set(FACETRY_E2E_SHOTS ${CMAKE_BINARY_DIR}/e2e-shots)
+  file(MAKE_DIRECTORY ${FACETRY_E2E_SHOTS})
+endif()
+set(FACETRY_NATIVE_BUILD_DIR "${CMAKE_BINARY_DIR}/../native" CACHE PATH
+  "The native build tree whose showmaker makes the setup programs of the end-to-end tests")
+get_filename_component(facetry_native_showmaker "${FACETRY_NATIVE_BUILD_DIR}/tools/showmaker/showmaker" ABSOLUTE)
+facetry_test(e2e_setup e2e SOURCES SetupTest.cpp scene/SceneCapture.cpp
+  LIBS facetry_tone_songs facetry_e2e_support facetry_showmaker_core facetry_jpeg advapi32 shell32 version)
+add_dependencies(e2e_setup Facetry uninstaller)
+target_compile_definitions(e2e_setup PRIVATE
+  FACETRY_SCR="$<TARGET_FILE:Facetry>" FACETRY_UNINSTALLER="$<TARGET_FILE:uninstaller>"
+  FACETRY_NATIVE_SHOWMAKER="${facetry_native_showmaker}" FACETRY_E2E_SHOTS="${FACETRY_E2E_SHOTS}")
+set_tests_properties(e2e_setup PROPERTIES TIMEOUT 600)
+facetry_listening_test(e2e_setup)

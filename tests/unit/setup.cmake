@@ -1,0 +1,5 @@
+# The setup script that showmaker writes, read against the uninstaller's core.
+if(NOT WIN32)
+  facetry_test(unit_setup unit SOURCES SetupScriptTest.cpp ShowmakerFixtures.cpp
+    LIBS facetry_showmaker_core facetry_uninstaller_core facetry_jpeg)
+endif()
