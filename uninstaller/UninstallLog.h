@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "uninstaller/PathText.h"
+
 inline constexpr std::size_t kLogEntrySize = 260;
 
 // The install log as a stream of single bytes. Next is false at the end of
@@ -34,8 +36,9 @@ struct SaverEntry {
 };
 
 // False when the entry has no ".", no "\" before its last ".", or an empty
-// file name there: such a log does not name a saver.
-bool ParseFirstEntry(const char* entry, SaverEntry& saver);
+// file name there: such a log does not name a saver. The entry is in the
+// ANSI character set, whose lead bytes isLeadByte tells.
+bool ParseFirstEntry(const char* entry, SaverEntry& saver, IsLeadByte isLeadByte = NoLeadBytes);
 
 // Under HKEY_LOCAL_MACHINE; "P" follows the name of a saver that is not a
 // ".scr" file.

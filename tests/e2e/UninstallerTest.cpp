@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/e2e/support/E2E.h"
+#include "uninstaller/RemovalScript.h"
 
 namespace {
 
@@ -231,6 +232,7 @@ struct Installation {
     const char* folder;
     const char* saverName;
     const char* extension;
+    bool readOnly = false;  // the uninstaller's own file
 };
 
 class SilentRemoval : public testing::TestWithParam<Installation> {};
@@ -238,6 +240,9 @@ class SilentRemoval : public testing::TestWithParam<Installation> {};
 TEST_P(SilentRemoval, RemovesTheSaverThenTheUninstallerAndItsFolder) {
     const Installation& c = GetParam();
     InstalledSaver saver(c.folder, c.saverName, c.extension);
+    if (c.readOnly) {
+        ASSERT_TRUE(SetFileAttributesA(saver.uninstaller.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
     e2e::Process process;
     ASSERT_TRUE(saver.Start(process, "/s"));
     ASSERT_TRUE(process.WaitForExit(kTimeout)) << "silent mode asks nothing";
@@ -246,11 +251,13 @@ TEST_P(SilentRemoval, RemovesTheSaverThenTheUninstallerAndItsFolder) {
     saver.ExpectScriptFinished(true);
 }
 
-// A "%" in the folder's name must reach the script's commands as itself.
+// A "%" in the folder's name must reach the script's commands as itself; a
+// read-only uninstaller goes all the same.
 INSTANTIATE_TEST_SUITE_P(Installations, SilentRemoval,
                          testing::Values(Installation{"scr", "Ocean Saver", "E2E Ocean", ".scr"},
                                          Installation{"exe", "Ocean Program", "E2E Program", ".exe"},
-                                         Installation{"percent", "Sea 100% of %USERNAME%", "E2E Sea", ".SCR"}),
+                                         Installation{"percent", "Sea 100% of %USERNAME%", "E2E Sea", ".SCR"},
+                                         Installation{"read_only", "Ocean Saver", "E2E Read Only", ".scr", true}),
                          [](const testing::TestParamInfo<Installation>& p) { return std::string(p.param.what); });
 
 TEST(Uninstaller, ALeftoverFileKeepsTheFolderAndIsReportedInSilentModeToo) {
@@ -407,14 +414,56 @@ TEST(Uninstaller, WritesItsPathToTheScriptInTheOemCharacterSet) {
     ASSERT_TRUE(started);
     ASSERT_TRUE(ended);
 
-    EXPECT_EQ(script, ":Repeat\r\n"
-                      "del \"" + oemPath + "\"\r\n"
-                      "if exist \"" + oemPath + "\" goto Repeat\r\n"
-                      "rmdir \"" + oemFolder + "\"\r\n"
-                      "del \"\\DelUS.bat\"\r\n");
+    EXPECT_EQ(script, RemovalScript(oemPath, oemFolder));
+    EXPECT_NE(script.find("del /f \"" + oemPath + "\"\r\n"), std::string::npos) << script;
     EXPECT_TRUE(stillThere) << "the script waits for the uninstaller's file to be free";
     saver.ExpectSaverRemoved();
     saver.ExpectScriptFinished(true);
+}
+
+// The uninstaller's file held open (as a virus scanner or an open Explorer
+// window may hold it) cannot be deleted; the script keeps trying, a second
+// apart, for about a minute.
+HANDLE HoldOpen(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+TEST(RemovalScript, AnUninstallerFreedSecondsLaterIsStillRemoved) {
+    InstalledSaver saver("Ocean Saver", "E2E Freed Later");
+    HANDLE hold = HoldOpen(saver.uninstaller);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    e2e::Process process;
+    const bool ended = saver.Start(process, "/s") && process.WaitForExit(kTimeout);
+    e2e::Pump(10000);
+    const bool uninstallerThere = Exists(saver.uninstaller);
+    const bool scriptThere = Exists(kScript);
+    CloseHandle(hold);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(uninstallerThere);
+    EXPECT_TRUE(scriptThere) << "the script is still trying after ten seconds";
+    saver.ExpectSaverRemoved();
+    saver.ExpectScriptFinished(true);
+}
+
+TEST(RemovalScript, GivesUpOnAnUninstallerHeldOpenAfterAboutAMinuteAndRemovesItself) {
+    InstalledSaver saver("Ocean Saver", "E2E Held Open");
+    HANDLE hold = HoldOpen(saver.uninstaller);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    e2e::Process process;
+    const bool ended = saver.Start(process, "/s") && process.WaitForExit(kTimeout);
+    const DWORD start = GetTickCount();
+    const bool scriptGone = ended && WaitUntil([] { return !Exists(kScript); }, 120000);
+    const DWORD seconds = (GetTickCount() - start) / 1000;
+    e2e::Pump(1000);
+    const bool uninstallerThere = Exists(saver.uninstaller);
+    CloseHandle(hold);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(scriptGone) << "the script still runs two minutes later";
+    EXPECT_GE(seconds, 40u) << "it gave up too soon";
+    EXPECT_LE(seconds, 90u);
+    EXPECT_TRUE(uninstallerThere);
+    EXPECT_TRUE(Exists(saver.folder)) << "the folder that still holds the uninstaller stays";
+    saver.ExpectSaverRemoved();
 }
 
 }  // namespace
