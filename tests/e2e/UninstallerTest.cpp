@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,123 @@ TEST(Uninstaller, WritesItsPathToTheScriptInTheOemCharacterSet) {
     EXPECT_TRUE(stillThere) << "the script waits for the uninstaller's file to be free";
     saver.ExpectSaverRemoved();
     saver.ExpectScriptFinished(true);
+}
+
+// In a Japanese Windows the ANSI and OEM character sets are Shift-JIS, where
+// "表" is the two bytes 0x95 0x5C: its second byte is not a backslash. Wine
+// takes the character sets from the locale it starts in, so CTest runs this
+// suite on its own under a Japanese one (LC_ALL), and the uninstaller and
+// its script inherit it.
+std::wstring Wide(const std::string& ansi) {
+    wchar_t text[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, text, MAX_PATH);
+    return text;
+}
+
+std::string ShiftJis(const std::wstring& text) {
+    char bytes[MAX_PATH * 2] = {};
+    WideCharToMultiByte(932, 0, text.c_str(), -1, bytes, sizeof bytes, nullptr, nullptr);
+    return bytes;
+}
+
+bool ExistsW(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool KeyExistsW(HKEY root, const std::wstring& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+TEST(ShiftJisCodePage, ATrailByteLikeABackslashStaysPartOfItsCharacter) {
+    ASSERT_EQ(GetACP(), 932u) << "run under LC_ALL=ja_JP.UTF-8";
+    ASSERT_EQ(GetOEMCP(), 932u);
+    e2e::ScratchFolder scratch("uninstaller-sjis");
+    const std::wstring folder = Wide(scratch.Path()) + L"Savers \u8868";  // 表
+    const std::wstring saverName = L"E2E \u8868";
+    const std::wstring uninstaller = folder + L"\\Uninstall \u8868.exe";
+    const std::vector<std::wstring> listed = {folder + L"\\" + saverName + L".scr",
+                                              folder + L"\\" + saverName + L".dat"};
+    const std::wstring uninstallKey = Wide(kUninstallRoot) + L"\\" + saverName;
+    const std::wstring settingsKey = Wide(kSettingsRoot) + L"\\" + saverName;
+    // Whatever an earlier or a failed run left behind, keys included.
+    const auto cleanUp = [&] {
+        for (const std::wstring& file : listed) DeleteFileW(file.c_str());
+        DeleteFileW((folder + L"\\INSTALL.LOG").c_str());
+        DeleteFileW(uninstaller.c_str());
+        RemoveDirectoryW(folder.c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, uninstallKey.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, settingsKey.c_str());
+    };
+    struct Guard {
+        std::function<void()> run;
+        ~Guard() { run(); }
+    } guard{cleanUp};
+    cleanUp();
+    ASSERT_NE(ShiftJis(saverName).find('\\'), std::string::npos) << "the name holds a 0x5C byte";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(Wide(e2e::WindowsPathOf(FACETRY_UNINSTALLER)).c_str(), uninstaller.c_str(), FALSE));
+    std::string log;
+    for (const std::wstring& file : listed) {
+        HANDLE made = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE);
+        CloseHandle(made);
+        log += ShiftJis(file) + "\r\n";
+    }
+    HANDLE logFile = CreateFileW((folder + L"\\INSTALL.LOG").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                 nullptr);
+    ASSERT_NE(logFile, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(logFile, log.data(), static_cast<DWORD>(log.size()), &written, nullptr);
+    CloseHandle(logFile);
+    for (const auto& [root, name] : {std::pair{HKEY_LOCAL_MACHINE, uninstallKey}, std::pair{HKEY_CURRENT_USER, settingsKey}}) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(root, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD one = 1;
+        RegSetValueExW(key, L"VersionMajor", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+        RegSetValueExW(key, L"Sound", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+        RegCloseKey(key);
+    }
+
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_FALSE(Exists(kScript));
+    SetCurrentDirectoryA(temp);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    std::wstring commandLine = L"\"" + uninstaller + L"\" /s";
+    const bool ran = CreateProcessW(uninstaller.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    nullptr, &startup, &started) != 0;
+    SetCurrentDirectoryA(previous);
+    ASSERT_TRUE(ran);
+    const bool ended = WaitUntil([&] { return WaitForSingleObject(started.hProcess, 0) == WAIT_OBJECT_0; }, kTimeout);
+    if (!ended) {
+        HWND found = nullptr;
+        while ((found = FindWindowExA(nullptr, found, "#32770", nullptr)) != nullptr) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(found, &owner);
+            if (owner != started.dwProcessId) continue;
+            Box box;
+            EnumChildWindows(found, CollectChild, reinterpret_cast<LPARAM>(&box));
+            ADD_FAILURE() << "box " << e2e::TitleOf(found) << ": " << box.text;
+        }
+        TerminateProcess(started.hProcess, 1);
+    }
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    ASSERT_TRUE(ended) << "no message box: the log names a saver";
+
+    for (const std::wstring& file : listed) EXPECT_FALSE(ExistsW(file));
+    EXPECT_FALSE(KeyExistsW(HKEY_LOCAL_MACHINE, uninstallKey));
+    EXPECT_FALSE(KeyExistsW(HKEY_CURRENT_USER, settingsKey));
+    EXPECT_TRUE(WaitUntil([&] { return !ExistsW(folder) && !Exists(kScript); }, kTimeout))
+        << "uninstaller there: " << ExistsW(uninstaller) << ", folder there: " << ExistsW(folder)
+        << ", script there: " << Exists(kScript);
+
 }
 
 // The uninstaller's file held open (as a virus scanner or an open Explorer
