@@ -15,7 +15,7 @@ packages=(
   libxcomposite1:i386 libjpeg62-turbo-dev libturbojpeg0-dev
   libjpeg-turbo-progs googletest sox gstreamer1.0-plugins-base:i386
   gstreamer1.0-plugins-good:i386 mate-backgrounds libcli11-dev libexif-dev
-  pkg-config dpkg-dev autoconf automake libtool autopoint nsis xdotool
+  pkg-config dpkg-dev autoconf automake libtool autopoint nsis xdotool locales
 )
 
 as_root() {
@@ -108,6 +108,15 @@ if [ ! -f "$prefix/lib/libgtest.a" ]; then
     -Dgtest_disable_pthreads=ON >/dev/null
   cmake --build "$deps/googletest-build" --target install >/dev/null
   echo "setup: GoogleTest for Windows in $prefix"
+fi
+
+# A Japanese locale of our own (LOCPATH) for the tests that run programs in
+# a Shift-JIS character set; the machine's locales stay as they are.
+if [ ! -f "$deps/locale/ja_JP.UTF-8/LC_CTYPE" ]; then
+  mkdir -p "$deps/locale"
+  localedef -i ja_JP -f UTF-8 "$deps/locale/ja_JP.UTF-8" >/dev/null 2>&1 || true
+  [ -f "$deps/locale/ja_JP.UTF-8/LC_CTYPE" ] || { echo "setup: localedef ja_JP.UTF-8 failed" >&2; exit 1; }
+  echo "setup: ja_JP.UTF-8 locale in $deps/locale"
 fi
 
 echo "setup: ready"

@@ -68,7 +68,7 @@ bool IsSilentMode(const char* commandLine) {
     return mark && (mark[1] == 's' || mark[1] == 'S');
 }
 
-bool ParseFirstEntry(const char* entry, SaverEntry& saver) {
+bool ParseFirstEntry(const char* entry, SaverEntry& saver, IsLeadByte isLeadByte) {
     const std::string text = entry;
     const std::size_t dot = text.rfind('.');
     if (dot == std::string::npos) return false;
@@ -76,7 +76,7 @@ bool ParseFirstEntry(const char* entry, SaverEntry& saver) {
     saver.isScr = extension.size() == 4 && (extension[1] | 0x20) == 's' && (extension[2] | 0x20) == 'c' &&
                   (extension[3] | 0x20) == 'r';
     const std::string stem = text.substr(0, dot);
-    const std::size_t slash = stem.rfind('\\');
+    const std::size_t slash = LastBackslash(stem, isLeadByte);
     if (slash == std::string::npos) return false;
     saver.saverName = stem.substr(slash + 1);
     // An empty name would make both key names those of their parent keys.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "uninstaller/PathText.h"
+
 inline constexpr std::size_t kLogEntrySize = 260;
 
 // The install log as a stream of single bytes. Next is false at the end of
@@ -44,8 +46,9 @@ struct SaverEntry {
 };
 
 // False when the entry has no ".", no "\" before its last ".", or an empty
-// file name there: such a log does not name a saver.
-bool ParseFirstEntry(const char* entry, SaverEntry& saver);
+// file name there: such a log does not name a saver. The entry is in the
+// ANSI character set, whose lead bytes isLeadByte tells.
+bool ParseFirstEntry(const char* entry, SaverEntry& saver, IsLeadByte isLeadByte = NoLeadBytes);
 
 // Under HKEY_LOCAL_MACHINE; "P" follows the name of a saver that is not a
 // ".scr" file.

@@ -135,15 +135,25 @@ void StoreSound(HWND dialog) {
 }
 
 // Started without arguments, the saver was configured on its own: the
-// display settings follow, as they would have been the caller.
+// display settings follow, as they would have been the caller. The control
+// panel is started by its full path in the system folder: the search path
+// begins with the saver's own folder, where a downloaded control.exe could
+// lie, and the current folder.
 void StartDisplayControlPanel() {
-    char commandLine[] = "control.exe desk.cpl,@0,1";
+    char systemFolder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryA(systemFolder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    std::string program(systemFolder, length);
+    if (program.back() != '\\') program += '\\';
+    program += "control.exe";
+    std::string commandLine = "\"" + program + "\" desk.cpl,@0,1";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started))
         return;
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);

@@ -147,9 +147,14 @@ public:
         return info.TotalProcesses;
     }
 
-    // Watches for a while; names every child of the saver seen running.
+    // Watches for a while; the full path of every program that a child of
+    // the saver seen running was started from, in lower case.
     std::vector<std::string> ChildrenSeen(DWORD milliseconds) {
-        std::vector<std::string> names;
+        using QueryImage = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
+        const auto queryImage = reinterpret_cast<QueryImage>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA")));
+        std::vector<DWORD> ids;
+        std::vector<std::string> paths;
         const DWORD start = GetTickCount();
         do {
             HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -157,16 +162,23 @@ public:
             entry.dwSize = sizeof entry;
             for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
                 if (entry.th32ParentProcessID != process.Id()) continue;
-                std::string name = entry.szExeFile;
-                name = name.substr(name.find_last_of('\\') + 1);
+                if (std::find(ids.begin(), ids.end(), entry.th32ProcessID) != ids.end()) continue;
+                char path[MAX_PATH] = {};
+                DWORD size = MAX_PATH;
+                HANDLE child = OpenProcess(0x1000 /* PROCESS_QUERY_LIMITED_INFORMATION */, FALSE, entry.th32ProcessID);
+                const bool named = child && queryImage && queryImage(child, 0, path, &size);
+                if (child) CloseHandle(child);
+                if (!named) continue;  // not started far enough yet: the next look names it
+                ids.push_back(entry.th32ProcessID);
+                std::string name = path;
                 CharLowerBuffA(name.data(), static_cast<DWORD>(name.size()));
-                if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+                paths.push_back(name);
             }
             CloseHandle(snapshot);
             e2e::Pump(0);
             Sleep(2);
         } while (GetTickCount() - start < milliseconds);
-        return names;
+        return paths;
     }
 
 private:
@@ -187,9 +199,34 @@ const OkCase kOkCases[] = {
 
 class OkAfterConfiguring : public Configure, public testing::WithParamInterface<OkCase> {};
 
+std::string Lower(std::string text) {
+    CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+std::string SystemControlPanel() {
+    char folder[MAX_PATH] = {};
+    GetSystemDirectoryA(folder, MAX_PATH);
+    return Lower(std::string(folder) + "\\control.exe");
+}
+
+// A 32-bit program on a 64-bit Windows that starts the system folder's
+// control.exe gets the 32-bit one, which lies in the folder of 32-bit
+// system programs; the system reports that folder's path for it.
+bool IsSystemControlPanel(const std::string& path) {
+    char wow64[MAX_PATH] = {};
+    const UINT length = GetSystemWow64DirectoryA(wow64, MAX_PATH);
+    return path == SystemControlPanel() ||
+           (length > 0 && length < MAX_PATH && path == Lower(std::string(wow64) + "\\control.exe"));
+}
+
+// A control.exe beside the saver, as one may come with a downloaded saver,
+// is the first that a search by name finds; the system's own must run.
 TEST_P(OkAfterConfiguring, StoresSoundAndStartsTheControlPanelOnlyWithoutOwner) {
     const OkCase& c = GetParam();
     SaverFolder saver("Sea Ok");
+    const std::string planted = saver / "control.exe";
+    ASSERT_TRUE(e2e::CopyInto(SystemControlPanel(), planted));
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
     wc.hInstance = GetModuleHandleA(nullptr);
@@ -213,8 +250,12 @@ TEST_P(OkAfterConfiguring, StoresSoundAndStartsTheControlPanelOnlyWithoutOwner) 
     ASSERT_TRUE(watched.Process().WaitForExit(10000));
     EXPECT_EQ(StoredSound(), 1u) << "OK stores the ticked box";
 
-    const bool controlSeen = std::find(children.begin(), children.end(), "control.exe") != children.end();
-    EXPECT_EQ(controlSeen, c.controlPanel);
+    const bool systemControlSeen = std::find_if(children.begin(), children.end(), IsSystemControlPanel) != children.end();
+    std::string seen;
+    for (const std::string& child : children) seen += " " + child;
+    EXPECT_EQ(systemControlSeen, c.controlPanel) << "the control panel of the system folder; children:" << seen;
+    EXPECT_EQ(std::find(children.begin(), children.end(), Lower(planted)), children.end())
+        << "the control.exe beside the saver never runs";
     EXPECT_EQ(watched.ProcessesEver(), c.controlPanel ? 2u : 1u);
     DestroyWindow(owner);
 }

@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/support/E2E.h"
+#include "uninstaller/RemovalScript.h"
 
 namespace {
 
@@ -231,6 +233,7 @@ struct Installation {
     const char* folder;
     const char* saverName;
     const char* extension;
+    bool readOnly = false;  // the uninstaller's own file
 };
 
 class SilentRemoval : public testing::TestWithParam<Installation> {};
@@ -238,6 +241,9 @@ class SilentRemoval : public testing::TestWithParam<Installation> {};
 TEST_P(SilentRemoval, RemovesTheSaverThenTheUninstallerAndItsFolder) {
     const Installation& c = GetParam();
     InstalledSaver saver(c.folder, c.saverName, c.extension);
+    if (c.readOnly) {
+        ASSERT_TRUE(SetFileAttributesA(saver.uninstaller.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
     e2e::Process process;
     ASSERT_TRUE(saver.Start(process, "/s"));
     ASSERT_TRUE(process.WaitForExit(kTimeout)) << "silent mode asks nothing";
@@ -246,11 +252,13 @@ TEST_P(SilentRemoval, RemovesTheSaverThenTheUninstallerAndItsFolder) {
     saver.ExpectScriptFinished(true);
 }
 
-// A "%" in the folder's name must reach the script's commands as itself.
+// A "%" in the folder's name must reach the script's commands as itself; a
+// read-only uninstaller goes all the same.
 INSTANTIATE_TEST_SUITE_P(Installations, SilentRemoval,
                          testing::Values(Installation{"scr", "Ocean Saver", "E2E Ocean", ".scr"},
                                          Installation{"exe", "Ocean Program", "E2E Program", ".exe"},
-                                         Installation{"percent", "Sea 100% of %USERNAME%", "E2E Sea", ".SCR"}),
+                                         Installation{"percent", "Sea 100% of %USERNAME%", "E2E Sea", ".SCR"},
+                                         Installation{"read_only", "Ocean Saver", "E2E Read Only", ".scr", true}),
                          [](const testing::TestParamInfo<Installation>& p) { return std::string(p.param.what); });
 
 TEST(Uninstaller, ALeftoverFileKeepsTheFolderAndIsReportedInSilentModeToo) {
@@ -407,14 +415,173 @@ TEST(Uninstaller, WritesItsPathToTheScriptInTheOemCharacterSet) {
     ASSERT_TRUE(started);
     ASSERT_TRUE(ended);
 
-    EXPECT_EQ(script, ":Repeat\r\n"
-                      "del \"" + oemPath + "\"\r\n"
-                      "if exist \"" + oemPath + "\" goto Repeat\r\n"
-                      "rmdir \"" + oemFolder + "\"\r\n"
-                      "del \"\\DelUS.bat\"\r\n");
+    EXPECT_EQ(script, RemovalScript(oemPath, oemFolder));
+    EXPECT_NE(script.find("del /f \"" + oemPath + "\"\r\n"), std::string::npos) << script;
     EXPECT_TRUE(stillThere) << "the script waits for the uninstaller's file to be free";
     saver.ExpectSaverRemoved();
     saver.ExpectScriptFinished(true);
+}
+
+// In a Japanese Windows the ANSI and OEM character sets are Shift-JIS, where
+// "表" is the two bytes 0x95 0x5C: its second byte is not a backslash. Wine
+// takes the character sets from the locale it starts in, so CTest runs this
+// suite on its own under a Japanese one (LC_ALL), and the uninstaller and
+// its script inherit it.
+std::wstring Wide(const std::string& ansi) {
+    wchar_t text[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, text, MAX_PATH);
+    return text;
+}
+
+std::string ShiftJis(const std::wstring& text) {
+    char bytes[MAX_PATH * 2] = {};
+    WideCharToMultiByte(932, 0, text.c_str(), -1, bytes, sizeof bytes, nullptr, nullptr);
+    return bytes;
+}
+
+bool ExistsW(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool KeyExistsW(HKEY root, const std::wstring& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+TEST(ShiftJisCodePage, ATrailByteLikeABackslashStaysPartOfItsCharacter) {
+    ASSERT_EQ(GetACP(), 932u) << "run under LC_ALL=ja_JP.UTF-8";
+    ASSERT_EQ(GetOEMCP(), 932u);
+    e2e::ScratchFolder scratch("uninstaller-sjis");
+    const std::wstring folder = Wide(scratch.Path()) + L"Savers \u8868";  // 表
+    const std::wstring saverName = L"E2E \u8868";
+    const std::wstring uninstaller = folder + L"\\Uninstall \u8868.exe";
+    const std::vector<std::wstring> listed = {folder + L"\\" + saverName + L".scr",
+                                              folder + L"\\" + saverName + L".dat"};
+    const std::wstring uninstallKey = Wide(kUninstallRoot) + L"\\" + saverName;
+    const std::wstring settingsKey = Wide(kSettingsRoot) + L"\\" + saverName;
+    // Whatever an earlier or a failed run left behind, keys included.
+    const auto cleanUp = [&] {
+        for (const std::wstring& file : listed) DeleteFileW(file.c_str());
+        DeleteFileW((folder + L"\\INSTALL.LOG").c_str());
+        DeleteFileW(uninstaller.c_str());
+        RemoveDirectoryW(folder.c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, uninstallKey.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, settingsKey.c_str());
+    };
+    struct Guard {
+        std::function<void()> run;
+        ~Guard() { run(); }
+    } guard{cleanUp};
+    cleanUp();
+    ASSERT_NE(ShiftJis(saverName).find('\\'), std::string::npos) << "the name holds a 0x5C byte";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(Wide(e2e::WindowsPathOf(FACETRY_UNINSTALLER)).c_str(), uninstaller.c_str(), FALSE));
+    std::string log;
+    for (const std::wstring& file : listed) {
+        HANDLE made = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE);
+        CloseHandle(made);
+        log += ShiftJis(file) + "\r\n";
+    }
+    HANDLE logFile = CreateFileW((folder + L"\\INSTALL.LOG").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                 nullptr);
+    ASSERT_NE(logFile, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(logFile, log.data(), static_cast<DWORD>(log.size()), &written, nullptr);
+    CloseHandle(logFile);
+    for (const auto& [root, name] : {std::pair{HKEY_LOCAL_MACHINE, uninstallKey}, std::pair{HKEY_CURRENT_USER, settingsKey}}) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(root, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD one = 1;
+        RegSetValueExW(key, L"VersionMajor", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+        RegSetValueExW(key, L"Sound", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+        RegCloseKey(key);
+    }
+
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_FALSE(Exists(kScript));
+    SetCurrentDirectoryA(temp);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    std::wstring commandLine = L"\"" + uninstaller + L"\" /s";
+    const bool ran = CreateProcessW(uninstaller.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    nullptr, &startup, &started) != 0;
+    SetCurrentDirectoryA(previous);
+    ASSERT_TRUE(ran);
+    const bool ended = WaitUntil([&] { return WaitForSingleObject(started.hProcess, 0) == WAIT_OBJECT_0; }, kTimeout);
+    if (!ended) {
+        HWND found = nullptr;
+        while ((found = FindWindowExA(nullptr, found, "#32770", nullptr)) != nullptr) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(found, &owner);
+            if (owner != started.dwProcessId) continue;
+            Box box;
+            EnumChildWindows(found, CollectChild, reinterpret_cast<LPARAM>(&box));
+            ADD_FAILURE() << "box " << e2e::TitleOf(found) << ": " << box.text;
+        }
+        TerminateProcess(started.hProcess, 1);
+    }
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    ASSERT_TRUE(ended) << "no message box: the log names a saver";
+
+    for (const std::wstring& file : listed) EXPECT_FALSE(ExistsW(file));
+    EXPECT_FALSE(KeyExistsW(HKEY_LOCAL_MACHINE, uninstallKey));
+    EXPECT_FALSE(KeyExistsW(HKEY_CURRENT_USER, settingsKey));
+    EXPECT_TRUE(WaitUntil([&] { return !ExistsW(folder) && !Exists(kScript); }, kTimeout))
+        << "uninstaller there: " << ExistsW(uninstaller) << ", folder there: " << ExistsW(folder)
+        << ", script there: " << Exists(kScript);
+
+}
+
+// The uninstaller's file held open (as a virus scanner or an open Explorer
+// window may hold it) cannot be deleted; the script keeps trying, a second
+// apart, for about a minute.
+HANDLE HoldOpen(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+TEST(RemovalScript, AnUninstallerFreedSecondsLaterIsStillRemoved) {
+    InstalledSaver saver("Ocean Saver", "E2E Freed Later");
+    HANDLE hold = HoldOpen(saver.uninstaller);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    e2e::Process process;
+    const bool ended = saver.Start(process, "/s") && process.WaitForExit(kTimeout);
+    e2e::Pump(10000);
+    const bool uninstallerThere = Exists(saver.uninstaller);
+    const bool scriptThere = Exists(kScript);
+    CloseHandle(hold);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(uninstallerThere);
+    EXPECT_TRUE(scriptThere) << "the script is still trying after ten seconds";
+    saver.ExpectSaverRemoved();
+    saver.ExpectScriptFinished(true);
+}
+
+TEST(RemovalScript, GivesUpOnAnUninstallerHeldOpenAfterAboutAMinuteAndRemovesItself) {
+    InstalledSaver saver("Ocean Saver", "E2E Held Open");
+    HANDLE hold = HoldOpen(saver.uninstaller);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    e2e::Process process;
+    const bool ended = saver.Start(process, "/s") && process.WaitForExit(kTimeout);
+    const DWORD start = GetTickCount();
+    const bool scriptGone = ended && WaitUntil([] { return !Exists(kScript); }, 120000);
+    const DWORD seconds = (GetTickCount() - start) / 1000;
+    e2e::Pump(1000);
+    const bool uninstallerThere = Exists(saver.uninstaller);
+    CloseHandle(hold);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(scriptGone) << "the script still runs two minutes later";
+    EXPECT_GE(seconds, 40u) << "it gave up too soon";
+    EXPECT_LE(seconds, 90u);
+    EXPECT_TRUE(uninstallerThere);
+    EXPECT_TRUE(Exists(saver.folder)) << "the folder that still holds the uninstaller stays";
+    saver.ExpectSaverRemoved();
 }
 
 }  // namespace

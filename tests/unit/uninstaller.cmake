@@ -1,2 +1,2 @@
-facetry_test(unit_uninstaller unit SOURCES UninstallLogTest.cpp RemovalScriptTest.cpp
+facetry_test(unit_uninstaller unit SOURCES UninstallLogTest.cpp RemovalScriptTest.cpp LastBackslashTest.cpp
   LIBS facetry_uninstaller_core)

@@ -3,27 +3,15 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
+#include "uninstaller/PathText.h"
 #include "uninstaller/RemovalScript.h"
 #include "uninstaller/win32/Guards.h"
 
 namespace {
 
-// The last backslash of an OEM text; a trail byte of a double-byte
-// character can look like one.
-const char* LastOemBackslash(const char* text) {
-    const UINT codePage = GetOEMCP();
-    const char* last = nullptr;
-    for (const char* p = text; *p; ++p) {
-        if (IsDBCSLeadByteEx(codePage, static_cast<BYTE>(*p))) {
-            if (!p[1]) break;
-            ++p;
-        } else if (*p == '\\') {
-            last = p;
-        }
-    }
-    return last;
-}
+bool IsOemLeadByte(unsigned char byte) { return IsDBCSLeadByteEx(GetOEMCP(), byte) != 0; }
 
 }  // namespace
 
@@ -38,9 +26,9 @@ void DeleteSelf() {
     // The command interpreter reads the script in the OEM character set.
     CharToOemA(modulePath, modulePath);
 
-    const char* slash = LastOemBackslash(modulePath);
-    const std::string folder(modulePath, slash ? static_cast<std::size_t>(slash - modulePath) : length);
-    const std::string text = RemovalScript(modulePath, folder);
+    const std::string_view module(modulePath, static_cast<std::size_t>(lstrlenA(modulePath)));
+    const std::string_view folder = module.substr(0, LastBackslash(module, IsOemLeadByte));
+    const std::string text = RemovalScript(module, folder);
     DWORD written = 0;
     WriteFile(script.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     script.Close();

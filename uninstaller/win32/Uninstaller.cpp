@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "uninstaller/PathText.h"
 #include "uninstaller/UninstallLog.h"
 #include "uninstaller/win32/DeleteSelf.h"
 #include "uninstaller/win32/Guards.h"
@@ -22,6 +23,9 @@ public:
 private:
     HANDLE handle;
 };
+
+// Module paths and log entries are in the ANSI character set.
+bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
 
 void Say(const char* text, const char* caption) { MessageBoxA(nullptr, text, caption, MB_OK); }
 
@@ -71,7 +75,7 @@ void Run(const char* commandLine) {
     char modulePath[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameA(nullptr, modulePath, MAX_PATH);
     const std::string module(modulePath, length < MAX_PATH ? length : 0);
-    const std::size_t slash = module.rfind('\\');
+    const std::size_t slash = LastBackslash(module, IsAnsiLeadByte);
     if (module.empty() || slash == std::string::npos) return Say(kNotRemovedText, kErrorCaption);
     const std::string folder = module.substr(0, slash);
     const std::string logPath = folder + "\\INSTALL.LOG";
@@ -85,7 +89,7 @@ void Run(const char* commandLine) {
         entryRead = ReadLogEntry(bytes, entry, sizeof entry) != 0;
     }
     SaverEntry saver;
-    if (!entryRead || !ParseFirstEntry(entry, saver)) return Say(kNotRemovedText, kErrorCaption);
+    if (!entryRead || !ParseFirstEntry(entry, saver, IsAnsiLeadByte)) return Say(kNotRemovedText, kErrorCaption);
 
     if (!silent && MessageBoxA(nullptr, ConfirmationText(saver.saverName).c_str(), kConfirmationCaption,
                                MB_YESNO) != IDYES)
