@@ -16,6 +16,8 @@ packages=(
   libjpeg-turbo-progs googletest sox gstreamer1.0-plugins-base:i386
   gstreamer1.0-plugins-good:i386 mate-backgrounds libcli11-dev libexif-dev
   pkg-config dpkg-dev autoconf automake libtool autopoint
+  xdotool x11-utils xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  libxinerama1:i386
 )
 
 as_root() {
