@@ -12,7 +12,7 @@ trap facetry_stop_monitors EXIT
 
 status=0
 for layout in ${FACETRY_MONITOR_LAYOUTS:-right left above}; do
-  echo "== two monitors, the second one $layout of the primary"
+  echo "== two monitors, the second one: $layout"
   facetry_start_monitors "$layout"
   wine "$program" "$layout" </dev/null || status=1
   facetry_stop_monitors
