@@ -150,20 +150,26 @@ TEST(Monitors, TheSaverCoversBothMonitorsAndShowsOnThePrimary) {
     EXPECT_LE(bandHeight, 40);
 
     // The banner enters at the primary monitor's right edge: wait until it
-    // has come a good way in.
+    // has come a good way in, on the band's black (until the window is
+    // drawn, the capture shows the white root).
     const RECT band{0, sceneRect.bottom, width, height};
     Frame root;
-    Census inBand;
+    Census inBand, leftOfText;
     for (int i = 0; i < 60; ++i) {
         e2e::Pump(250);
         root = CaptureRoot(virtualScreen);
         ASSERT_FALSE(root.Empty()) << "the root window could not be read";
         inBand = Count(root, virtualScreen, band);
-        if (inBand.leftmostBright >= 0 && inBand.leftmostBright < width - 60) break;
+        if (inBand.leftmostBright <= 0) continue;
+        leftOfText = Count(root, virtualScreen, RECT{0, band.top, inBand.leftmostBright, band.bottom});
+        if (inBand.leftmostBright < width - 60 && leftOfText.bright + leftOfText.other == 0) break;
     }
     root.SavePng(std::string(FACETRY_E2E_SHOTS) + "/monitors-" + g_layout + ".png");
     EXPECT_GT(inBand.bright, 0) << "the banner shows in the primary monitor's band";
     EXPECT_LT(inBand.leftmostBright, width - 60);
+    EXPECT_GT(inBand.leftmostBright, width - 400) << "the text has only just come in from the right edge";
+    EXPECT_EQ(leftOfText.bright + leftOfText.other, 0) << "the band is black left of the text";
+
     // The scene, from the offscreen window that holds its frame: the
     // picture in the middle of the primary monitor's scene area.
     const Frame frame = scene_e2e::CaptureGlWindow(width, sceneRect.bottom);
