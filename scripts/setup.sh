@@ -15,7 +15,9 @@ packages=(
   libxcomposite1:i386 libjpeg62-turbo-dev libturbojpeg0-dev
   libjpeg-turbo-progs googletest sox gstreamer1.0-plugins-base:i386
   gstreamer1.0-plugins-good:i386 mate-backgrounds libcli11-dev libexif-dev
-  pkg-config dpkg-dev autoconf automake libtool autopoint nsis xdotool locales
+  pkg-config dpkg-dev autoconf automake libtool autopoint nsis locales
+  xdotool x11-utils xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  libxinerama1:i386
 )
 
 as_root() {

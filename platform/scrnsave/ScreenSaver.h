@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "platform/scrnsave/ScreenLayout.h"
+
 extern "C" {
 // Supplied by the module. The first two are exported undecorated.
 __declspec(dllexport) LRESULT WINAPI ScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -16,6 +18,11 @@ BOOL WINAPI RegisterDialogClasses(HANDLE instance);
 // preview it closes the saver on input and loss of activation.
 LRESULT WINAPI DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 }
+
+// Supplied by the host: the full-screen saver window covers every monitor,
+// and the show keeps to the primary one inside it. Read afresh from the
+// system's metrics at each call.
+FullScreenLayout CurrentFullScreenLayout();
 
 // The id of the configuration dialog's template.
 inline constexpr int kConfigureDialogId = 2003;

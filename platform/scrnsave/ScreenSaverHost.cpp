@@ -64,9 +64,10 @@ int RunFullScreen(HINSTANCE instance) {
     g_host.preview = false;
     POINT cursor;
     if (GetCursorPos(&cursor)) MovedBeyondThreshold(cursor);
-    HWND hwnd = CreateWindowExA(WS_EX_TOPMOST, kSaverClassName, "Screen Saver", WS_POPUP | WS_VISIBLE, 0, 0,
-                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                                instance, nullptr);
+    // Every monitor is covered, so none keeps showing the desktop.
+    const PixelRect area = CurrentFullScreenLayout().windowOnScreen;
+    HWND hwnd = CreateWindowExA(WS_EX_TOPMOST, kSaverClassName, "Screen Saver", WS_POPUP | WS_VISIBLE, area.left,
+                                area.top, area.Width(), area.Height(), nullptr, nullptr, instance, nullptr);
     if (!hwnd) return -1;
     SetForegroundWindow(hwnd);
     SetFocus(hwnd);
@@ -93,6 +94,13 @@ int RunConfigure(HINSTANCE instance, HWND owner) {
 }
 
 }  // namespace
+
+FullScreenLayout CurrentFullScreenLayout() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const PixelRect virtualScreen{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                                  top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    return LayOutFullScreen(virtualScreen, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+}
 
 extern "C" LRESULT WINAPI DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!g_host.preview) {

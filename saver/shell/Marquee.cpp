@@ -5,3 +5,7 @@ MarqueeTick StepMarquee(std::int32_t marqueeOffset, std::int32_t wrapDistance) {
     if (offset < -wrapDistance) return {0, true};
     return {offset, false};
 }
+
+BandSpan BandBehindText(std::int32_t marqueeOffset, std::int32_t textWidth) {
+    return {marqueeOffset + textWidth, 0};
+}

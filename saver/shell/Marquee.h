@@ -13,3 +13,15 @@ struct MarqueeTick {
 };
 
 MarqueeTick StepMarquee(std::int32_t marqueeOffset, std::int32_t wrapDistance);
+
+// A stretch of the band, in pixels relative to the saver's right edge;
+// empty when left >= right.
+struct BandSpan {
+    std::int32_t left;
+    std::int32_t right;
+};
+
+// The text's opaque background covers only its own width, so each step
+// left leaves the previous drawing's right end behind: the band from the
+// text's end to the band's right edge is cleared with each drawing.
+BandSpan BandBehindText(std::int32_t marqueeOffset, std::int32_t textWidth);

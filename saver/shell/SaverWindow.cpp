@@ -1,6 +1,7 @@
 // The saver window: finds the show file, reads the banner, leaves a band at
-// the bottom of the full screen for it and scrolls it there, and keeps a
-// scene window over the rest while the saver has the focus.
+// the bottom of the primary monitor for it and scrolls it there, and keeps a
+// scene window over the rest while the saver has the focus. In full screen
+// the window covers every monitor; all but the primary one stay black.
 
 #include "platform/scrnsave/ScreenSaver.h"
 #include "saver/scene/SceneWindow.h"
@@ -21,9 +22,15 @@ static_assert(kMeasureFlags == 0xF20 && kDrawFlags == 0xB20);
 
 struct SaverState {
     bool preview = false;
-    RECT saverRect{};  // left and top stay 0: the area the scene window covers
+    RECT saverRect{};  // left and top stay 0: the size of the area the scene window covers
+    // Where that area starts: in the saver window's client coordinates (for
+    // the scene window) and in screen coordinates (for the banner, drawn on
+    // the screen's device context). The primary monitor's top-left corner.
+    POINT sceneInWindow{};
+    POINT sceneOnScreen{};
     char banner[layout::kBannerSize] = {};
     int bannerHeight = 0;
+    int bannerWidth = 0;
     int wrapDistance = 0;  // 0: the banner was not measured
     int marqueeOffset = kMarqueeStart;
     HWND sceneWindow = nullptr;
@@ -51,9 +58,9 @@ void RegisterSceneClass(HINSTANCE instance) {
 void CreateSceneWindow(HWND hwnd) {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWLP_HINSTANCE));
     g_saver.sceneWindow = CreateWindowExA(0, kSceneClassName, "",
-                                          WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
-                                          0, g_saver.saverRect.right, g_saver.saverRect.bottom, hwnd, nullptr,
-                                          instance, nullptr);
+                                          WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                                          g_saver.sceneInWindow.x, g_saver.sceneInWindow.y, g_saver.saverRect.right,
+                                          g_saver.saverRect.bottom, hwnd, nullptr, instance, nullptr);
 }
 
 // One line in the desktop's default font; the band below the scene gets
@@ -67,6 +74,7 @@ void MeasureBanner() {
         DrawTextA(dc.Get(), g_saver.banner, BannerChars(), &measured, kMeasureFlags);
     }
     g_saver.bannerHeight = measured.bottom - measured.top;
+    g_saver.bannerWidth = measured.right;
     g_saver.wrapDistance = g_saver.saverRect.right + measured.right;
     g_saver.saverRect.bottom -= g_saver.bannerHeight;
 }
@@ -79,7 +87,12 @@ LRESULT OnCreate(HWND hwnd) {
         GetClientRect(parent, &g_saver.saverRect);
         SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, SPIF_SENDCHANGE);
     } else {
-        g_saver.saverRect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        const FullScreenLayout layout = CurrentFullScreenLayout();
+        const PixelRect primary = layout.primaryInWindow;
+        const PixelRect onScreen = WindowToScreen(layout, primary);
+        g_saver.saverRect = RECT{0, 0, primary.Width(), primary.Height()};
+        g_saver.sceneInWindow = POINT{primary.left, primary.top};
+        g_saver.sceneOnScreen = POINT{onScreen.left, onScreen.top};
     }
     RegisterSceneClass(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWLP_HINSTANCE)));
 
@@ -100,14 +113,18 @@ void OnMarqueeTick() {
 
     const MarqueeTick tick = StepMarquee(g_saver.marqueeOffset, g_saver.wrapDistance);
     g_saver.marqueeOffset = tick.offset;
-    const RECT& area = g_saver.saverRect;
-    if (tick.blankBand) PatBlt(dc, 0, area.bottom, area.right, g_saver.bannerHeight, BLACKNESS);
+    // The band in screen coordinates.
+    const int left = g_saver.sceneOnScreen.x, right = left + g_saver.saverRect.right;
+    const int top = g_saver.sceneOnScreen.y + g_saver.saverRect.bottom;
+    if (tick.blankBand) PatBlt(dc, left, top, right - left, g_saver.bannerHeight, BLACKNESS);
+    const BandSpan behind = BandBehindText(g_saver.marqueeOffset, g_saver.bannerWidth);
+    if (behind.left < behind.right)
+        PatBlt(dc, right + behind.left, top, behind.right - behind.left, g_saver.bannerHeight, BLACKNESS);
 
     const COLORREF oldText = SetTextColor(dc, RGB(255, 255, 255));
     const COLORREF oldBack = SetBkColor(dc, RGB(0, 0, 0));
     const int oldMode = SetBkMode(dc, OPAQUE);
-    RECT at{area.right + g_saver.marqueeOffset, area.bottom, area.right + g_saver.marqueeOffset,
-            area.bottom + g_saver.bannerHeight};
+    RECT at{right + g_saver.marqueeOffset, top, right + g_saver.marqueeOffset, top + g_saver.bannerHeight};
     DrawTextA(dc, g_saver.banner, BannerChars(), &at, kDrawFlags);
     SetBkMode(dc, oldMode);
     SetBkColor(dc, oldBack);

@@ -96,6 +96,70 @@ TEST(SaverWindow, TheBannerScrollsLeftInABandAtTheBottom) {
     CloseByKey(process, window);
 }
 
+// Columns of the band that hold anything but black, leftmost and rightmost;
+// -1 when there are none.
+struct Inked {
+    int left = -1, right = -1;
+};
+
+Inked InkedColumns(const e2e::Capture& band) {
+    Inked inked;
+    for (int x = 0; x < band.width; ++x)
+        for (int y = 0; y < band.height; ++y) {
+            const std::uint32_t p = band.At(x, y);
+            if (((p >> 16) & 0xFF) > 24 || ((p >> 8) & 0xFF) > 24 || (p & 0xFF) > 24) {
+                if (inked.left < 0) inked.left = x;
+                inked.right = x;
+                break;
+            }
+        }
+    return inked;
+}
+
+// Its last letter has ink at its right edge: any of it left behind by the
+// step to the left would show as a smear following the text.
+TEST(SaverWindow, NothingButBlackFollowsTheBannersLastLetter) {
+    const std::string text = "Ocean waves";
+    SaverFolder saver("Waves Show", text);
+    // The text's width as the saver measures it: the desktop's default font.
+    RECT measured{};
+    {
+        HDC desktop = GetDC(GetDesktopWindow());
+        DrawTextA(desktop, text.c_str(), static_cast<int>(text.size()), &measured,
+                  DT_SINGLELINE | DT_NOCLIP | DT_EXTERNALLEADING | DT_CALCRECT | DT_NOPREFIX);
+        ReleaseDC(GetDesktopWindow(), desktop);
+    }
+    const int textWidth = measured.right;
+    ASSERT_GT(textWidth, 20);
+
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(saver.Scr(), "/s"));
+    HWND window = e2e::WaitForTopLevelWindow(process, kSaverClass, kStartTimeout);
+    ASSERT_NE(window, nullptr);
+    HWND scene = e2e::WaitForChildWindow(window, kSceneClass, kStartTimeout);
+    ASSERT_NE(scene, nullptr);
+    const RECT screen = ScreenRect();
+    const RECT band{0, e2e::ScreenRectOf(scene).bottom, screen.right, screen.bottom};
+
+    // Wait until the whole text is in and has moved on by a dozen steps.
+    e2e::Capture shown;
+    Inked inked;
+    for (int i = 0; i < 120; ++i) {
+        e2e::Pump(100);
+        shown = e2e::CaptureScreen(band);
+        inked = InkedColumns(shown);
+        if (inked.left >= 0 && inked.left < shown.width - textWidth - 48) break;
+    }
+    shown.Save(std::string(FACETRY_E2E_SHOTS) + "/banner-end.bmp");
+    ASSERT_GE(inked.left, 0) << "no banner text appeared in the band";
+    ASSERT_LT(inked.left, shown.width - textWidth - 48) << "the banner did not move in far enough";
+    // Ink starts at or right of the text's left edge, so nothing of the text
+    // itself lies further right than its width from there.
+    EXPECT_LE(inked.right, inked.left + textWidth)
+        << "the band shows " << inked.right - inked.left - textWidth + 1 << " more columns than the text holds";
+    CloseByKey(process, window);
+}
+
 // Started through its short (8.3) path, as some hosts do, the saver still
 // finds the show file named after its long name.
 TEST(SaverWindow, AnEmptyBannerLeavesNoBand) {

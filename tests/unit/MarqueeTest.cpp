@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "saver/shell/Marquee.h"
 
 namespace {
@@ -30,6 +32,28 @@ TEST(Marquee, APassLastsAQuarterOfTheWrapDistancePlusOne) {
             ++ticks;
         } while (!tick.blankBand);
         EXPECT_EQ(ticks - 1, wrap / 4 + 1) << wrap;
+    }
+}
+
+// On a screen 1024 wide, each drawing (its own opaque background plus the
+// band cleared behind it) covers every pixel of the band that the drawing
+// before it lit, so nothing of it trails behind the text.
+TEST(Marquee, EachDrawingLeavesNothingOfThePreviousOneBehindTheText) {
+    constexpr std::int32_t kWidth = 1024;
+    for (const std::int32_t text : {1, 3, 4, 5, 83, 1500}) {
+        const std::int32_t wrap = kWidth + text;
+        MarqueeTick tick = StepMarquee(kMarqueeStart, wrap);
+        for (int i = 0; i < wrap / 4; ++i) {
+            const std::int32_t before = tick.offset;
+            tick = StepMarquee(before, wrap);
+            ASSERT_FALSE(tick.blankBand) << text << " at " << i;
+            const BandSpan behind = BandBehindText(tick.offset, text);
+            for (std::int32_t x = std::max(before, -kWidth); x < std::min(before + text, 0); ++x) {
+                const bool drawn = x >= tick.offset && x < tick.offset + text;
+                const bool cleared = x >= behind.left && x < behind.right;
+                ASSERT_TRUE(drawn || cleared) << "text " << text << " at offset " << tick.offset << ", x " << x;
+            }
+        }
     }
 }
 

@@ -1,0 +1,1 @@
+facetry_test(unit_screen_layout unit SOURCES ScreenLayoutTest.cpp LIBS facetry_screen_layout)
