@@ -17,6 +17,7 @@ struct PictureSlot {
     HBITMAP textureSection = nullptr;    // until its pixels are in the texture object
     void* texturePixels = nullptr;       // textureEdge² texels, blue-green-red-x, bottom row first
     unsigned int textureObject = 0;      // the GL texture name; lives in the rendering context
+    std::int32_t pictureOffset = 0;      // where in the show file its picture lies; 0: none
 };
 
 // 0 when the slot holds no packed bitmap (then nothing changes), else 1:

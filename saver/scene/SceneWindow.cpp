@@ -7,6 +7,8 @@
 
 #include <GL/gl.h>
 
+#include <array>
+
 #include "saver/jukebox/Jukebox.h"
 #include "saver/picture/BitmapFile.h"
 #include "saver/picture/ExtractPicture.h"
@@ -95,6 +97,7 @@ void LoadSlotPicture(PictureSlot& slot, std::int32_t pictureOffset) {
     const bool extracted = ExtractPicture(g_scene.showFilePath, g_scene.bitmapFilePath, pictureOffset) == 1;
     LogTiming("extracted");
     if (extracted) slot.bitmap = LoadBitmapFile(g_scene.bitmapFilePath);
+    if (slot.bitmap) slot.pictureOffset = pictureOffset;
     LogTiming("bitmap loaded");
 }
 
@@ -268,7 +271,22 @@ void Refill(HWND hwnd) {
     g_scene.yAngle = PageAngleAfterRest(g_scene.settings.pageStep);
     if (g_scene.settings.titleFirst != 0 && g_scene.galleryPosition == 0)
         DropTitlePicture(g_scene.order, g_scene.pictureCount, g_scene.galleryPosition);
-    // The old textures go before the new pictures are decoded, so the two
+    // A gallery with no picture left plans no load: all pages go untextured.
+    const CreationLoads loads = PlanRefillSlots(g_scene.order, g_scene.pictureCount, g_scene.galleryPosition);
+    // Pictures in view already keep their textures, moved to their new
+    // slots; a picture decodes the same every time.
+    std::array<std::int32_t, kSlotCount> held{};
+    for (int j = 0; j < kSlotCount; ++j)
+        if (g_scene.slots[j].textureObject) held[static_cast<std::size_t>(j)] = g_scene.slots[j].pictureOffset;
+    const SlotSources sources = ReturningPictures(loads, held);
+    PictureSlot kept[kSlotCount];
+    for (int k = 0; k < kSlotCount; ++k) {
+        const int from = sources[static_cast<std::size_t>(k)];
+        if (from < 0) continue;
+        kept[k] = g_scene.slots[from];
+        g_scene.slots[from].textureObject = 0;
+    }
+    // The other textures go before the new pictures are decoded, so the two
     // sets are never held at once.
     {
         ScopedGetDC dc(hwnd);
@@ -276,11 +294,12 @@ void Refill(HWND hwnd) {
         DeleteSlotTextures(g_scene.slots);
     }
     for (PictureSlot& slot : g_scene.slots) EmptySlot(slot);
-    // A gallery with no picture left plans no load: all pages go untextured.
-    const CreationLoads loads = PlanRefillSlots(g_scene.order, g_scene.pictureCount, g_scene.galleryPosition);
-    for (int k = 0; k < kSlotCount; ++k)
-        if (loads[static_cast<std::size_t>(k)].load)
+    for (int k = 0; k < kSlotCount; ++k) {
+        if (kept[k].textureObject)
+            g_scene.slots[k] = kept[k];
+        else if (loads[static_cast<std::size_t>(k)].load)
             LoadSlotPicture(g_scene.slots[k], loads[static_cast<std::size_t>(k)].pictureOffset);
+    }
     {
         ScopedGetDC dc(hwnd);
         ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);

@@ -20,3 +20,19 @@ CreationLoads PlanRefillSlots(const PictureOrder& order, int pictureCount, std::
     }
     return loads;
 }
+
+SlotSources ReturningPictures(const CreationLoads& loads, const std::array<std::int32_t, kSlotCount>& heldOffsets) {
+    SlotSources sources;
+    sources.fill(-1);
+    std::array<bool, kSlotCount> taken{};
+    for (std::size_t k = 0; k < loads.size(); ++k) {
+        if (!loads[k].load || loads[k].pictureOffset == 0) continue;
+        for (std::size_t j = 0; j < heldOffsets.size(); ++j)
+            if (!taken[j] && heldOffsets[j] == loads[k].pictureOffset) {
+                taken[j] = true;
+                sources[k] = static_cast<int>(j);
+                break;
+            }
+    }
+    return sources;
+}

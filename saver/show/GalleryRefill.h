@@ -13,3 +13,11 @@ void DropTitlePicture(PictureOrder& order, int& pictureCount, std::int32_t& gall
 // Slots 1 to 4 load order positions (galleryPosition + k) mod pictureCount;
 // slots 0 and 5 stay empty. A gallery without pictures loads nothing.
 CreationLoads PlanRefillSlots(const PictureOrder& order, int pictureCount, std::int32_t galleryPosition);
+
+// A refill loads two pictures that are in view already (the landed page's
+// back becomes the left page, the right page the new page's front). For
+// each slot, the slot of the last view whose picture it loads again, or -1:
+// heldOffsets gives each old slot's picture offset, 0 for none. Each old
+// slot serves at most one new slot.
+using SlotSources = std::array<int, kSlotCount>;
+SlotSources ReturningPictures(const CreationLoads& loads, const std::array<std::int32_t, kSlotCount>& heldOffsets);

@@ -86,4 +86,58 @@ TEST(GalleryRefill, OnePictureFillsEveryPage) {
     EXPECT_EQ(View(PlanRefillSlots(order, 1, 2)), "P3 P3 P3 P3");
 }
 
+struct Returning {
+    const char* what;
+    int pictures;
+    bool titleFirst;
+    std::vector<int> decodes;  // pictures each refill has to decode
+};
+
+class Reuse : public testing::TestWithParam<Returning> {};
+
+// The gallery from creation through several refills, each slot keeping the
+// picture it took from the slot named, or decoding it anew.
+TEST_P(Reuse, ARefillDecodesOnlyWhatIsNotInViewAlready) {
+    const Returning& c = GetParam();
+    PictureOrder order{};
+    for (int i = 0; i < c.pictures; ++i) order[static_cast<std::size_t>(i)] = 100 + i;
+    int count = c.pictures;
+    std::int32_t position = 0;
+    std::array<std::int32_t, kSlotCount> held{};
+    for (int k = 0; k < 3; ++k) held[static_cast<std::size_t>(k)] = order[static_cast<std::size_t>(k % count)];
+
+    for (std::size_t refill = 0; refill < c.decodes.size(); ++refill) {
+        if (c.titleFirst && position == 0) DropTitlePicture(order, count, position);
+        const CreationLoads loads = PlanRefillSlots(order, count, position);
+        const SlotSources sources = ReturningPictures(loads, held);
+        std::array<std::int32_t, kSlotCount> next{};
+        int decoded = 0;
+        std::vector<int> used;
+        for (std::size_t k = 0; k < kSlotCount; ++k) {
+            if (!loads[k].load) {
+                EXPECT_EQ(sources[k], -1) << c.what << ": an empty slot keeps nothing";
+                continue;
+            }
+            if (sources[k] < 0) {
+                ++decoded;
+            } else {
+                EXPECT_EQ(held[static_cast<std::size_t>(sources[k])], loads[k].pictureOffset) << c.what;
+                for (int u : used) EXPECT_NE(u, sources[k]) << c.what << ": one old slot serves one new slot";
+                used.push_back(sources[k]);
+            }
+            next[k] = loads[k].pictureOffset;
+        }
+        EXPECT_EQ(decoded, c.decodes[refill]) << c.what << ", refill " << refill + 1;
+        held = next;
+        position += 2;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Galleries, Reuse,
+                         testing::Values(Returning{"six pictures", 6, false, {2, 2, 2, 2}},
+                                         Returning{"six with a title, five after it", 6, true, {2, 1, 1}},
+                                         Returning{"three pictures", 3, false, {1, 1, 1}},
+                                         Returning{"two pictures", 2, false, {1, 0, 0}},
+                                         Returning{"one picture", 1, false, {1, 0, 0}}));
+
 }  // namespace
