@@ -24,6 +24,11 @@ public:
     ScopedMemoryDC& operator=(const ScopedMemoryDC&) = delete;
     HDC Get() const { return dc; }
     void Select(HBITMAP bitmap) { previous = SelectObject(dc, bitmap); }
+    // A bitmap still selected into a context cannot be deleted.
+    void Restore() {
+        if (previous) SelectObject(dc, previous);
+        previous = nullptr;
+    }
 
 private:
     HDC dc = nullptr;
@@ -42,6 +47,64 @@ void PaintBitmap(HDC dc, int destX, int destY, int destWidth, int destHeight, co
                   reinterpret_cast<const BITMAPINFO*>(bitmap), DIB_RGB_COLORS, rasterOp);
 }
 
+namespace {
+
+BITMAPINFOHEADER SquareHeader(std::int32_t edge, WORD bitCount) {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = edge;
+    header.biHeight = edge;  // positive: bottom-up, the picture's bottom in texture row 0
+    header.biPlanes = 1;
+    header.biBitCount = bitCount;
+    header.biCompression = BI_RGB;
+    return header;
+}
+
+// A section deleted on the way out unless it is kept.
+class ScopedSection {
+public:
+    ScopedSection(HDC dc, std::int32_t edge, WORD bitCount) {
+        const BITMAPINFOHEADER header = SquareHeader(edge, bitCount);
+        if (edge > 0 && dc)
+            section = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &pixels,
+                                       nullptr, 0);
+        if (!pixels && section) {
+            DeleteObject(section);
+            section = nullptr;
+        }
+    }
+    ~ScopedSection() {
+        if (section) DeleteObject(section);
+    }
+    ScopedSection(const ScopedSection&) = delete;
+    ScopedSection& operator=(const ScopedSection&) = delete;
+    HBITMAP Get() const { return section; }
+    void* Pixels() const { return pixels; }
+    HBITMAP Keep() {
+        HBITMAP kept = section;
+        section = nullptr;
+        return kept;
+    }
+
+private:
+    HBITMAP section = nullptr;
+    void* pixels = nullptr;
+};
+
+// The stretched picture's blue-green-red rows (padded to four bytes) as
+// blue-green-red-x texels, x already 255.
+void ExpandRows(const unsigned char* from, std::uint32_t* to, std::int32_t edge) {
+    const std::size_t fromStride = (static_cast<std::size_t>(edge) * 3 + 3) / 4 * 4;
+    for (std::int32_t y = 0; y < edge; ++y, from += fromStride) {
+        const unsigned char* texel = from;
+        for (std::int32_t x = 0; x < edge; ++x, texel += 3)
+            *to++ = 0xFF000000u | static_cast<std::uint32_t>(texel[2]) << 16 | static_cast<std::uint32_t>(texel[1]) << 8 |
+                    texel[0];
+    }
+}
+
+}  // namespace
+
 std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette) {
     if (!slot.bitmap) return 0;
     const std::int32_t width = slot.bitmap->biWidth;
@@ -50,14 +113,6 @@ std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalett
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     const std::int32_t edge = TextureEdgeFor(width, height, maxTextureSize);
 
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = edge;
-    header.biHeight = edge;  // positive: bottom-up, the picture's bottom in texture row 0
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
-
     {
         ScopedMemoryDC memory(window);
         if (slot.textureSection) {
@@ -65,16 +120,13 @@ std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalett
             slot.textureSection = nullptr;
             slot.texturePixels = nullptr;
         }
-        void* pixels = nullptr;
-        HBITMAP section = edge > 0 && memory.Get()
-                              ? CreateDIBSection(memory.Get(), reinterpret_cast<const BITMAPINFO*>(&header),
-                                                 DIB_RGB_COLORS, &pixels, nullptr, 0)
-                              : nullptr;
-        if (section && pixels) {
-            slot.textureSection = section;
-            slot.texturePixels = pixels;
-            slot.textureEdge = edge;
-            memory.Select(section);
+        // The picture is stretched into a square of its own 24-bit format,
+        // which the system draws without converting every source pixel
+        // first, then widened to the 32-bit texture image: the same texels.
+        ScopedSection stretched(memory.Get(), edge, 24);
+        ScopedSection image(memory.Get(), edge, 32);
+        if (stretched.Get() && image.Get()) {
+            memory.Select(stretched.Get());
             if (scenePalette) {
                 SelectPalette(memory.Get(), scenePalette, TRUE);
                 RealizePalette(memory.Get());
@@ -82,11 +134,16 @@ std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalett
             SetStretchBltMode(memory.Get(), COLORONCOLOR);
             PaintBitmap(memory.Get(), 0, 0, edge, edge, slot.bitmap, 0, 0, width, height, SRCCOPY);
             // Bitmap drawing may be batched: the pixels must be there before
-            // anyone reads them through texturePixels.
+            // they are read.
             GdiFlush();
+            memory.Restore();
+            ExpandRows(static_cast<const unsigned char*>(stretched.Pixels()), static_cast<std::uint32_t*>(image.Pixels()),
+                       edge);
+            slot.texturePixels = image.Pixels();
+            slot.textureSection = image.Keep();
+            slot.textureEdge = edge;
         } else {
             // A large photo in a full address space: the face goes untextured.
-            if (section) DeleteObject(section);
             slot.textureEdge = 0;
         }
     }

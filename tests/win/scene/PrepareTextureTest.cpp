@@ -139,6 +139,76 @@ std::vector<std::uint8_t> TextureOf(const PictureSlot& slot) {
     return texels;
 }
 
+// A packed 24-bit bitmap of noise: every source pixel tells apart, so any
+// other choice of rows and columns in the stretch shows.
+BitmapInfoHeader* NoiseBitmap(int width, int height, unsigned seed) {
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    auto* block = static_cast<unsigned char*>(GlobalAlloc(GPTR, 40 + stride * static_cast<std::size_t>(height)));
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block);
+    header->biSize = 40;
+    header->biWidth = width;
+    header->biHeight = height;
+    header->biPlanes = 1;
+    header->biBitCount = 24;
+    header->biSizeImage = static_cast<DWORD>(stride * static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < stride * static_cast<std::size_t>(height); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        block[40 + i] = static_cast<unsigned char>(seed >> 16);
+    }
+    return reinterpret_cast<BitmapInfoHeader*>(block);
+}
+
+struct StretchCase {
+    int width, height;
+};
+
+class SystemStretch : public testing::TestWithParam<StretchCase> {};
+
+// The texture image holds exactly what the system's COLORONCOLOR stretch
+// of the whole picture onto a 32-bit square draws, fourth byte aside.
+TEST_P(SystemStretch, TheTextureImageIsTheSystemsStretchOfThePicture) {
+    GlWindow gl;
+    const StretchCase& c = GetParam();
+    PictureSlot slot;
+    slot.bitmap = NoiseBitmap(c.width, c.height, 7u + static_cast<unsigned>(c.width));
+    BitmapInfoHeader* reference = NoiseBitmap(c.width, c.height, 7u + static_cast<unsigned>(c.width));
+    ASSERT_EQ(PrepareTexture(gl.window, slot, nullptr), 1);
+    const int edge = slot.textureEdge;
+    ASSERT_GT(edge, 0);
+
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = edge;
+    header.biHeight = edge;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    void* pixels = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP section = CreateDIBSection(memory, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &pixels,
+                                       nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    HGDIOBJ previous = SelectObject(memory, section);
+    SetStretchBltMode(memory, COLORONCOLOR);
+    StretchDIBits(memory, 0, 0, edge, edge, 0, 0, c.width, c.height, BitmapBits(reference),
+                  reinterpret_cast<const BITMAPINFO*>(reference), DIB_RGB_COLORS, SRCCOPY);
+    GdiFlush();
+    const auto* expected = static_cast<const std::uint32_t*>(pixels);
+    const auto* texels = static_cast<const std::uint32_t*>(slot.texturePixels);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(edge) * edge; ++i)
+        differing += (expected[i] & 0xFFFFFFu) != (texels[i] & 0xFFFFFFu) ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "texels of " << edge << " x " << edge;
+    SelectObject(memory, previous);
+    DeleteObject(section);
+    DeleteDC(memory);
+    DeleteObject(slot.textureSection);
+    FreeBitmap(reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SystemStretch,
+                         testing::Values(StretchCase{2560, 1600}, StretchCase{641, 479}, StretchCase{800, 100},
+                                         StretchCase{3, 5}, StretchCase{1, 1}));
+
 TEST(PrepareSlotTextures, EachPictureLivesInItsOwnTextureObjectWithEveryFourthByte255) {
     GlWindow gl;
     PictureSlot slots[kSlotCount];
