@@ -133,13 +133,13 @@ running() {  # program file name, wine arguments...
       printf "%.1f %.3f %d\n", (moving > 0 ? frames / moving : 0), (c1 - c0) / hz / span, rss }' "$trace"
 }
 
-# Seconds from the process's first line in Wine's trace to its first
+# Seconds from the process's first line in Wine's trace (its module loaded) to its first
 # SwapBuffers, both on Wine's clock.
 first_frame() {  # program file name, wine arguments...
   local name=$1; shift
   local trace="$work/first.txt" launcher
   sleep 1  # the last run's process and its GL resources gone for good
-  WINEDEBUG=+timestamp,trace+wgl,trace+process wine "$@" >/dev/null 2>"$trace" &
+  WINEDEBUG=+timestamp,trace+wgl,trace+loaddll wine "$@" >/dev/null 2>"$trace" &
   launcher=$!
   local waited=0
   until [ "$(swaps "$trace")" -gt 0 ]; do
@@ -203,20 +203,23 @@ for _ in $(seq "$runs"); do
 done
 
 echo
-printf 'native djpeg of the six photos: %.3f s (best of %d)\n' "$native" "$runs"
+[ "$only" = motion ] || printf 'native djpeg of the six photos: %.3f s (best of %d)\n' "$native" "$runs"
 printf 'six textures at 4 bytes a texel: %.1f MB\n' "$texture_mb"
 for i in "${!savers[@]}"; do
   label="SCR"
   [ "$i" = 1 ] && label="REF_SCR"
   echo
   echo "$label: $(basename "${savers[$i]}")"
-  awk -v sc="${cpu["Small Cube $i"]}" -v pc="${cpu["Photo Cube $i"]}" -v sp="${cpu["Small Pages $i"]}" \
-      -v pp="${cpu["Photo Pages $i"]}" -v fc="${fps["Photo Cube $i"]}" -v fp="${fps["Photo Pages $i"]}" 'BEGIN {
-    printf "  photo cube: %.1f frames/s, CPU %.2fx the small cube (goal: 38 frames/s, at most 1.3x)\n", fc, pc / sc
-    printf "  photo gallery: %.1f frames/s, CPU %.2fx the small gallery (goal: 38 frames/s, at most 1.3x)\n", fp, pp / sp }'
-  awk -v s="${rss["Small Cube $i"]}" -v p="${rss["Photo Cube $i"]}" -v t="$texture_mb" 'BEGIN {
-    d = (p - s) / 1024
-    printf "  resident memory, photo cube less small cube: %.1f MB, %.2fx the textures (goal: at most 1.25x)\n", d, d / t }'
+  if [ "$only" != first ]; then
+    awk -v sc="${cpu["Small Cube $i"]}" -v pc="${cpu["Photo Cube $i"]}" -v sp="${cpu["Small Pages $i"]}" \
+        -v pp="${cpu["Photo Pages $i"]}" -v fc="${fps["Photo Cube $i"]}" -v fp="${fps["Photo Pages $i"]}" 'BEGIN {
+      printf "  photo cube: %.1f frames/s, CPU %.2fx the small cube (goal: 38 frames/s, at most 1.3x)\n", fc, pc / sc
+      printf "  photo gallery: %.1f frames/s, CPU %.2fx the small gallery (goal: 38 frames/s, at most 1.3x)\n", fp, pp / sp }'
+    awk -v s="${rss["Small Cube $i"]}" -v p="${rss["Photo Cube $i"]}" -v t="$texture_mb" 'BEGIN {
+      d = (p - s) / 1024
+      printf "  resident memory, photo cube less small cube: %.1f MB, %.2fx the textures (goal: at most 1.25x)\n", d, d / t }'
+  fi
+  [ "$only" = motion ] && continue
   awk -v s="${first["small $i"]}" -v p="${first["photo $i"]}" -v n="$native" 'BEGIN {
     printf "  first frame: small cube %.3f s, photo cube %.3f s; (photo - small) / djpeg = %.2f (required at most 3.0, goal 1.5)\n", s, p, (p - s) / n }'
 done
