@@ -60,36 +60,20 @@ BITMAPINFOHEADER SquareHeader(std::int32_t edge, WORD bitCount) {
     return header;
 }
 
-// A section deleted on the way out unless it is kept.
-class ScopedSection {
-public:
-    ScopedSection(HDC dc, std::int32_t edge, WORD bitCount) {
-        const BITMAPINFOHEADER header = SquareHeader(edge, bitCount);
-        if (edge > 0 && dc)
-            section = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &pixels,
-                                       nullptr, 0);
-        if (!pixels && section) {
-            DeleteObject(section);
-            section = nullptr;
-        }
-    }
-    ~ScopedSection() {
-        if (section) DeleteObject(section);
-    }
-    ScopedSection(const ScopedSection&) = delete;
-    ScopedSection& operator=(const ScopedSection&) = delete;
-    HBITMAP Get() const { return section; }
-    void* Pixels() const { return pixels; }
-    HBITMAP Keep() {
-        HBITMAP kept = section;
-        section = nullptr;
-        return kept;
-    }
-
-private:
-    HBITMAP section = nullptr;
-    void* pixels = nullptr;
-};
+// A square DIB section of edge² pixels; false, and nothing made, when there
+// is no memory for it.
+bool MakeSquare(HDC dc, std::int32_t edge, WORD bitCount, HBITMAP& section, void*& pixels) {
+    const BITMAPINFOHEADER header = SquareHeader(edge, bitCount);
+    section = nullptr;
+    pixels = nullptr;
+    if (edge > 0 && dc)
+        section = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (section && pixels) return true;
+    if (section) DeleteObject(section);
+    section = nullptr;
+    pixels = nullptr;
+    return false;
+}
 
 // The stretched picture's blue-green-red rows (padded to four bytes) as
 // blue-green-red-x texels, x already 255.
@@ -103,51 +87,95 @@ void ExpandRows(const unsigned char* from, std::uint32_t* to, std::int32_t edge)
     }
 }
 
+// Stretches the slot's picture into `stretched`, widens it into `image` and
+// gives the slot that image; a pair of null squares leaves the slot empty.
+void DrawTexture(ScopedMemoryDC& memory, PictureSlot& slot, HPALETTE scenePalette, std::int32_t edge,
+                 HBITMAP stretched, void* stretchedPixels, HBITMAP image, void* imagePixels) {
+    if (!stretched || !image) {
+        // A large photo in a full address space: the face goes untextured.
+        slot.textureEdge = 0;
+        return;
+    }
+    // The picture is stretched into a square of its own 24-bit format, which
+    // the system draws without converting every source pixel first, then
+    // widened to the 32-bit texture image: the same texels.
+    memory.Select(stretched);
+    if (scenePalette) {
+        SelectPalette(memory.Get(), scenePalette, TRUE);
+        RealizePalette(memory.Get());
+    }
+    SetStretchBltMode(memory.Get(), COLORONCOLOR);
+    PaintBitmap(memory.Get(), 0, 0, edge, edge, slot.bitmap, 0, 0, slot.bitmap->biWidth, slot.bitmap->biHeight,
+                SRCCOPY);
+    // Bitmap drawing may be batched: the pixels must be there before they
+    // are read.
+    GdiFlush();
+    memory.Restore();
+    ExpandRows(static_cast<const unsigned char*>(stretchedPixels), static_cast<std::uint32_t*>(imagePixels), edge);
+    slot.textureSection = image;
+    slot.texturePixels = imagePixels;
+    slot.textureEdge = edge;
+}
+
+std::int32_t EdgeOf(const PictureSlot& slot) {
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    return TextureEdgeFor(slot.bitmap->biWidth, slot.bitmap->biHeight, maxTextureSize);
+}
+
+void DeleteOldSection(PictureSlot& slot, const TextureScratch* scratch) {
+    if (slot.textureSection && (!scratch || slot.textureSection != scratch->image)) DeleteObject(slot.textureSection);
+    slot.textureSection = nullptr;
+    slot.texturePixels = nullptr;
+}
+
 }  // namespace
 
 std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette) {
     if (!slot.bitmap) return 0;
-    const std::int32_t width = slot.bitmap->biWidth;
-    const std::int32_t height = slot.bitmap->biHeight;
-    GLint maxTextureSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    const std::int32_t edge = TextureEdgeFor(width, height, maxTextureSize);
-
+    const std::int32_t edge = EdgeOf(slot);
     {
         ScopedMemoryDC memory(window);
-        if (slot.textureSection) {
-            DeleteObject(slot.textureSection);
-            slot.textureSection = nullptr;
-            slot.texturePixels = nullptr;
+        DeleteOldSection(slot, nullptr);
+        HBITMAP stretched = nullptr, image = nullptr;
+        void *stretchedPixels = nullptr, *imagePixels = nullptr;
+        if (MakeSquare(memory.Get(), edge, 24, stretched, stretchedPixels) &&
+            !MakeSquare(memory.Get(), edge, 32, image, imagePixels)) {
+            DeleteObject(stretched);
+            stretched = nullptr;
         }
-        // The picture is stretched into a square of its own 24-bit format,
-        // which the system draws without converting every source pixel
-        // first, then widened to the 32-bit texture image: the same texels.
-        ScopedSection stretched(memory.Get(), edge, 24);
-        ScopedSection image(memory.Get(), edge, 32);
-        if (stretched.Get() && image.Get()) {
-            memory.Select(stretched.Get());
-            if (scenePalette) {
-                SelectPalette(memory.Get(), scenePalette, TRUE);
-                RealizePalette(memory.Get());
-            }
-            SetStretchBltMode(memory.Get(), COLORONCOLOR);
-            PaintBitmap(memory.Get(), 0, 0, edge, edge, slot.bitmap, 0, 0, width, height, SRCCOPY);
-            // Bitmap drawing may be batched: the pixels must be there before
-            // they are read.
-            GdiFlush();
-            memory.Restore();
-            ExpandRows(static_cast<const unsigned char*>(stretched.Pixels()), static_cast<std::uint32_t*>(image.Pixels()),
-                       edge);
-            slot.texturePixels = image.Pixels();
-            slot.textureSection = image.Keep();
-            slot.textureEdge = edge;
-        } else {
-            // A large photo in a full address space: the face goes untextured.
-            slot.textureEdge = 0;
-        }
+        DrawTexture(memory, slot, scenePalette, edge, stretched, stretchedPixels, image, imagePixels);
+        if (stretched) DeleteObject(stretched);
     }
     FreeBitmap(slot.bitmap);
     slot.bitmap = nullptr;
     return 1;
+}
+
+std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette, TextureScratch& scratch) {
+    if (!slot.bitmap) return 0;
+    const std::int32_t edge = EdgeOf(slot);
+    {
+        ScopedMemoryDC memory(window);
+        DeleteOldSection(slot, &scratch);
+        if (scratch.edge != edge || !scratch.stretched || !scratch.image) {
+            ReleaseTextureScratch(scratch);
+            if (MakeSquare(memory.Get(), edge, 24, scratch.stretched, scratch.stretchedPixels) &&
+                MakeSquare(memory.Get(), edge, 32, scratch.image, scratch.imagePixels))
+                scratch.edge = edge;
+            else
+                ReleaseTextureScratch(scratch);
+        }
+        DrawTexture(memory, slot, scenePalette, edge, scratch.stretched, scratch.stretchedPixels, scratch.image,
+                    scratch.imagePixels);
+    }
+    FreeBitmap(slot.bitmap);
+    slot.bitmap = nullptr;
+    return 1;
+}
+
+void ReleaseTextureScratch(TextureScratch& scratch) {
+    if (scratch.stretched) DeleteObject(scratch.stretched);
+    if (scratch.image) DeleteObject(scratch.image);
+    scratch = TextureScratch{};
 }

@@ -27,6 +27,22 @@ struct PictureSlot {
 // current (for its maximum texture size); scenePalette may be null.
 std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette);
 
+// Two squares, the stretch's 24-bit one and the 32-bit texture image, that a
+// run of pictures of one edge draws into in turn: fresh memory costs a page
+// fault for every 4 KB of it. A slot whose texture image is the scratch's
+// must have its pixels taken (uploaded) before the next picture is drawn.
+struct TextureScratch {
+    std::int32_t edge = 0;
+    HBITMAP stretched = nullptr, image = nullptr;
+    void *stretchedPixels = nullptr, *imagePixels = nullptr;
+};
+
+// As above, drawing into the scratch's squares (made anew when the edge
+// differs); the slot's textureSection is then scratch.image, not its own.
+std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette, TextureScratch& scratch);
+
+void ReleaseTextureScratch(TextureScratch& scratch);
+
 // Stretches the source rectangle of a packed bitmap onto the destination;
 // with no bitmap, fills the destination with the raster operation.
 void PaintBitmap(HDC dc, int destX, int destY, int destWidth, int destHeight, const BitmapInfoHeader* bitmap,

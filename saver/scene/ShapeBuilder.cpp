@@ -32,10 +32,11 @@ void BuildList(GLuint list, const std::vector<Face>& faces, const PictureSlot (&
     glEndList();
 }
 
-// The slot's image into a texture object of its own, then the section goes:
-// the object holds the only copy from here on. Wrap and filters belong to
-// the object; without them it would wait for mipmaps and draw untextured.
-void UploadTexture(PictureSlot& slot) {
+// The slot's image into a texture object of its own; the slot lets go of
+// the section (deleted unless it is the scratch's): the object holds the
+// only copy from here on. Wrap and filters belong to the object; without
+// them it would wait for mipmaps and draw untextured.
+void UploadTexture(PictureSlot& slot, const TextureScratch& scratch) {
     if (slot.textureObject) {
         glDeleteTextures(1, &slot.textureObject);
         slot.textureObject = 0;
@@ -52,37 +53,39 @@ void UploadTexture(PictureSlot& slot) {
     } else {
         slot.textureEdge = 0;  // no context to hold it: the slot counts as empty
     }
-    DeleteObject(slot.textureSection);
+    if (slot.textureSection != scratch.image) DeleteObject(slot.textureSection);
     slot.textureSection = nullptr;
     slot.texturePixels = nullptr;
+}
+
+void ForceFourthBytes(PictureSlot& slot) {
+    if (slot.textureEdge == 0 || !slot.texturePixels) return;
+    // Texels are little-endian blue-green-red-x words: x is the top byte.
+    auto* texel = static_cast<std::uint32_t*>(slot.texturePixels);
+    const std::size_t count = static_cast<std::size_t>(slot.textureEdge) * static_cast<std::size_t>(slot.textureEdge);
+    for (std::size_t i = 0; i < count; ++i) texel[i] |= 0xFF000000u;
 }
 
 }  // namespace
 
 void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slotCount, HPALETTE scenePalette) {
     if (slotCount > kSlotCount) slotCount = kSlotCount;
-    for (int k = 0; k < slotCount; ++k)
-        if (slots[k].bitmap) {
-            PrepareTexture(window, slots[k], scenePalette);
-            LogTiming("texture image", k);
-        }
     glDisable(GL_ALPHA_TEST);
-    for (int k = 0; k < slotCount; ++k) {
-        PictureSlot& slot = slots[k];
-        if (slot.textureEdge == 0 || !slot.texturePixels) continue;
-        // Texels are little-endian blue-green-red-x words: x is the top byte.
-        auto* texel = static_cast<std::uint32_t*>(slot.texturePixels);
-        const std::size_t count = static_cast<std::size_t>(slot.textureEdge) * static_cast<std::size_t>(slot.textureEdge);
-        for (std::size_t i = 0; i < count; ++i) texel[i] |= 0xFF000000u;
-    }
-    LogTiming("alpha bytes");
     glEnable(GL_TEXTURE_2D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (int k = 0; k < slotCount; ++k)
-        if (slots[k].textureSection) {
-            UploadTexture(slots[k]);
-            LogTiming("texture object", k);
-        }
+    // Slot by slot, so that one pair of squares serves every picture of an
+    // edge: each image is in its texture object before the next is drawn.
+    TextureScratch scratch;
+    for (int k = 0; k < slotCount; ++k) {
+        PictureSlot& slot = slots[k];
+        if (!slot.bitmap) continue;
+        PrepareTexture(window, slot, scenePalette, scratch);
+        ForceFourthBytes(slot);
+        LogTiming("texture image", k);
+        if (slot.textureSection) UploadTexture(slot, scratch);
+        LogTiming("texture object", k);
+    }
+    ReleaseTextureScratch(scratch);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
