@@ -62,8 +62,12 @@ TEST_P(ClosingTest, EndsTheSaverOrNot) {
     e2e::Pump(1000);
     ASSERT_TRUE(process.Running()) << "the saver runs before any input";
 
-    if (!c.input.empty()) ASSERT_TRUE(scene_e2e::RunUnixShell(c.input)) << c.what << ": " << c.input;
-    if (c.activateOther) ASSERT_TRUE(SetForegroundWindow(OtherWindow()));
+    if (!c.input.empty()) {
+        ASSERT_TRUE(scene_e2e::RunUnixShell(c.input)) << c.what << ": " << c.input;
+    }
+    if (c.activateOther) {
+        ASSERT_TRUE(SetForegroundWindow(OtherWindow()));
+    }
     if (c.ends) {
         EXPECT_TRUE(process.WaitForExit(5000)) << c.what << " ends the saver";
         EXPECT_EQ(process.ExitCode(), 0u) << c.what;

@@ -25,7 +25,7 @@ constexpr char kKeyPath[] = "Software\\Orlenbrook\\Made with Fotovane\\Sea & Sky
 // NAME.scr, NAME.dat and one song in a scratch folder.
 class SaverFolder : public e2e::SaverFolder {
 public:
-    explicit SaverFolder(const std::string& name) : e2e::SaverFolder(name, FACETRY_SCR) {
+    explicit SaverFolder(const std::string& saverName) : e2e::SaverFolder(saverName, FACETRY_SCR) {
         ShowContent show = PanelShow(kShowName);
         show.description = kDescription;
         WriteShow(show);

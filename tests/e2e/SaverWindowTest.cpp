@@ -18,10 +18,10 @@ constexpr DWORD kStartTimeout = 15000;
 // A saver folder: NAME.scr and, unless told otherwise, NAME.dat.
 class SaverFolder : public e2e::SaverFolder {
 public:
-    SaverFolder(const std::string& name, const std::string& banner, bool withShowFile = true)
-        : e2e::SaverFolder(name, FACETRY_SCR) {
+    SaverFolder(const std::string& saverName, const std::string& banner, bool withShowFile = true)
+        : e2e::SaverFolder(saverName, FACETRY_SCR) {
         if (!withShowFile) return;
-        ShowContent content = PanelShow(name);
+        ShowContent content = PanelShow(saverName);
         content.banner = banner;
         WriteShow(content);
     }

@@ -105,34 +105,6 @@ bool WaitUntil(DWORD milliseconds, const auto& done) {
     return true;
 }
 
-// The mean colour of the lit pixels: the front face alone while the cube stands still.
-scene_e2e::Rgb MeanOfLitPixels(const scene_e2e::Frame& frame, int& lit) {
-    long long sum[3] = {0, 0, 0};
-    lit = 0;
-    for (int y = 0; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x) {
-            const scene_e2e::Rgb p = frame.At(x, y);
-            if (p.red + p.green + p.blue < 30) continue;
-            ++lit;
-            sum[0] += p.red;
-            sum[1] += p.green;
-            sum[2] += p.blue;
-        }
-    if (lit == 0) return {};
-    return {static_cast<int>(sum[0] / lit), static_cast<int>(sum[1] / lit), static_cast<int>(sum[2] / lit)};
-}
-
-bool MeanOfPhoto(const std::string& photo, scene_e2e::Rgb& mean) {
-    const std::string out = scene_e2e::UnixTempPath("photo-mean.rgb");
-    if (!scene_e2e::RunUnixShell("convert " + ShellWord(kPhotoFolder + photo) + " -resize 1x1! -depth 8 rgb:" + out))
-        return false;
-    const std::string rgb = ReadAll(scene_e2e::WindowsPathOfUnix(out));
-    DeleteFileA(scene_e2e::WindowsPathOfUnix(out).c_str());
-    if (rgb.size() != 3) return false;
-    mean = {static_cast<unsigned char>(rgb[0]), static_cast<unsigned char>(rgb[1]), static_cast<unsigned char>(rgb[2])};
-    return true;
-}
-
 // The first icon of a program, drawn 32 x 32 on black: what Explorer shows for it.
 std::vector<std::uint32_t> IconPixels(const std::string& program) {
     std::vector<std::uint32_t> pixels;
@@ -352,14 +324,14 @@ void ExpectTheSaverRunsItsShow(const Installation& installed) {
     int lit = 0;
     WaitUntil(10000, [&] {
         frame = scene_e2e::CaptureGlWindow(client.right, client.bottom);
-        MeanOfLitPixels(frame, lit);
+        scene_e2e::MeanOfLitPixels(frame, lit);
         return lit > 0;
     });
     ASSERT_FALSE(frame.Empty()) << "no frame could be read";
-    const scene_e2e::Rgb face = MeanOfLitPixels(frame, lit);
+    const scene_e2e::Rgb face = scene_e2e::MeanOfLitPixels(frame, lit);
     EXPECT_GT(lit, frame.width * frame.height / 100) << "the front face is drawn";
     scene_e2e::Rgb photo;
-    ASSERT_TRUE(MeanOfPhoto(Photos().front(), photo));
+    ASSERT_TRUE(scene_e2e::MeanOfPhoto(kPhotoFolder + Photos().front(), photo));
     EXPECT_TRUE(scene_e2e::Near(face, photo, 30))
         << Photos().front() << " averages " << photo.red << "," << photo.green << "," << photo.blue << "; the face "
         << face.red << "," << face.green << "," << face.blue;

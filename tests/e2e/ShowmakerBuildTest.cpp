@@ -42,37 +42,6 @@ std::vector<std::string> Photos(std::size_t count) {
     return photos;
 }
 
-// The mean colour of the pixels that are not black: the front face alone
-// while the cube stands still.
-scene_e2e::Rgb MeanOfLitPixels(const scene_e2e::Frame& frame, int& lit) {
-    long long sum[3] = {0, 0, 0};
-    lit = 0;
-    for (int y = 0; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x) {
-            const scene_e2e::Rgb p = frame.At(x, y);
-            if (p.red + p.green + p.blue < 30) continue;
-            ++lit;
-            sum[0] += p.red;
-            sum[1] += p.green;
-            sum[2] += p.blue;
-        }
-    if (lit == 0) return {};
-    return {static_cast<int>(sum[0] / lit), static_cast<int>(sum[1] / lit), static_cast<int>(sum[2] / lit)};
-}
-
-// A photo's mean colour, as ImageMagick averages it.
-bool MeanOfPhoto(const std::string& unixPhoto, scene_e2e::Rgb& mean) {
-    const std::string out = "/tmp/facetry-showmaker-mean-" + std::to_string(GetCurrentProcessId()) + ".rgb";
-    if (!scene_e2e::RunUnixShell("convert " + unixPhoto + " -resize 1x1! -depth 8 rgb:" + out)) return false;
-    unsigned char rgb[3] = {};
-    FILE* file = std::fopen(e2e::WindowsPathOf(out).c_str(), "rb");
-    const bool read = file && std::fread(rgb, 1, 3, file) == 3;
-    if (file) std::fclose(file);
-    DeleteFileA(e2e::WindowsPathOf(out).c_str());
-    mean = {rgb[0], rgb[1], rgb[2]};
-    return read;
-}
-
 bool WaitForStreams(std::size_t streams, DWORD milliseconds) {
     const DWORD start = GetTickCount();
     while (tones::CapturedStreams().size() < streams) {
@@ -177,14 +146,14 @@ TEST_F(BuiltShow, ItsSaverShowsTheFirstPhotoOnTheFrontFace) {
     for (int i = 0; i < 40 && lit == 0; ++i) {
         e2e::Pump(250);
         frame = scene_e2e::CaptureGlWindow(client.right, client.bottom);
-        MeanOfLitPixels(frame, lit);
+        scene_e2e::MeanOfLitPixels(frame, lit);
     }
     ASSERT_FALSE(frame.Empty()) << "no frame could be read";
     frame.SavePng(std::string(FACETRY_E2E_SHOTS) + "/showmaker-built-show.png");
-    const scene_e2e::Rgb face = MeanOfLitPixels(frame, lit);
+    const scene_e2e::Rgb face = scene_e2e::MeanOfLitPixels(frame, lit);
     EXPECT_GT(lit, frame.width * frame.height / 100) << "the front face is drawn";
     scene_e2e::Rgb photo;
-    ASSERT_TRUE(MeanOfPhoto("/usr/share/backgrounds/mate/nature/" + firstPhoto, photo));
+    ASSERT_TRUE(scene_e2e::MeanOfPhoto("/usr/share/backgrounds/mate/nature/" + firstPhoto, photo));
     EXPECT_TRUE(scene_e2e::Near(face, photo, 30))
         << firstPhoto << " averages " << photo.red << "," << photo.green << "," << photo.blue << "; the face "
         << face.red << "," << face.green << "," << face.blue;

@@ -126,7 +126,7 @@ TEST_P(SceneMotionSpeed, OneSecondTurnsTheCubeAsFarAsItsTickRateAllows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SceneMotionSpeed, testing::Values(Speed{"normal", false}, Speed{"slow", true}),
-                         [](const testing::TestParamInfo<Speed>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Speed>& param) { return std::string(param.param.name); });
 
 // Four pictures P0..P3, a page that turns in six ticks and rests a second.
 // Landed first: P1 (the page's back) on the left, P2 on the right. The
@@ -165,7 +165,9 @@ TEST(SceneGallery, PagesTurnLandRestAndRefillWithTheNextPictures) {
         const bool first = (rests[i].left == 1 && rests[i].right == 2);
         const bool second = (rests[i].left == 3 && rests[i].right == 0);
         EXPECT_TRUE(first || second) << "rest " << i << " shows " << rests[i].left << " | " << rests[i].right;
-        if (i > 0) EXPECT_NE(rests[i].left, rests[i - 1].left) << "every refill brings the next pictures";
+        if (i > 0) {
+            EXPECT_NE(rests[i].left, rests[i - 1].left) << "every refill brings the next pictures";
+        }
     }
 
     ASSERT_FALSE(landedOnP3.empty()) << "P3 never landed: the refill did not load the next pictures";

@@ -128,6 +128,37 @@ std::vector<std::uint8_t> SolidJpeg(int width, int height, Rgb color) {
     return bytes;
 }
 
+Rgb MeanOfLitPixels(const Frame& frame, int& lit) {
+    long long sum[3] = {0, 0, 0};
+    lit = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const Rgb p = frame.At(x, y);
+            if (p.red + p.green + p.blue < 30) continue;
+            ++lit;
+            sum[0] += p.red;
+            sum[1] += p.green;
+            sum[2] += p.blue;
+        }
+    if (lit == 0) return {};
+    return {static_cast<int>(sum[0] / lit), static_cast<int>(sum[1] / lit), static_cast<int>(sum[2] / lit)};
+}
+
+bool MeanOfPhoto(const std::string& unixPhoto, Rgb& mean) {
+    const std::string out = UnixTempPath("photo-mean.rgb");
+    std::string quoted = "'";
+    for (char c : unixPhoto) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    if (!RunUnixShell("convert " + quoted + " -resize 1x1! -depth 8 rgb:" + out)) return false;
+    std::ifstream in(WindowsPathOfUnix(out), std::ios::binary);
+    const std::vector<std::uint8_t> rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    DeleteFileA(WindowsPathOfUnix(out).c_str());
+    if (rgb.size() != 3) return false;
+    mean = {rgb[0], rgb[1], rgb[2]};
+    return true;
+}
+
 bool Near(Rgb a, Rgb b, int tolerance) {
     return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
            std::abs(a.blue - b.blue) <= tolerance;

@@ -37,6 +37,13 @@ bool RunUnixShell(const std::string& script);
 // A baseline JPEG of one colour.
 std::vector<std::uint8_t> SolidJpeg(int width, int height, Rgb color);
 
+// The mean colour of the pixels that are not black, and how many they are:
+// a still shape's front face alone.
+Rgb MeanOfLitPixels(const Frame& frame, int& lit);
+
+// A photo's mean colour, as ImageMagick averages it; false when it cannot.
+bool MeanOfPhoto(const std::string& unixPhoto, Rgb& mean);
+
 bool Near(Rgb a, Rgb b, int tolerance = 40);
 bool IsBlack(Rgb a, int level = 24);
 

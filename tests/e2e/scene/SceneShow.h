@@ -32,8 +32,8 @@ inline double PixelsFromCentre(double units, double distance, int height) {
 // A saver folder holding NAME.scr and the show, named after the saver.
 class ShowFolder : public e2e::SaverFolder {
 public:
-    ShowFolder(const std::string& name, ShowContent content) : e2e::SaverFolder(name, FACETRY_SCR) {
-        content.name = name;
+    ShowFolder(const std::string& saverName, ShowContent content) : e2e::SaverFolder(saverName, FACETRY_SCR) {
+        content.name = saverName;
         WriteShow(content);
     }
 };
