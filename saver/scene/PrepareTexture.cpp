@@ -123,33 +123,22 @@ std::int32_t EdgeOf(const PictureSlot& slot) {
     return TextureEdgeFor(slot.bitmap->biWidth, slot.bitmap->biHeight, maxTextureSize);
 }
 
-void DeleteOldSection(PictureSlot& slot, const TextureScratch* scratch) {
-    if (slot.textureSection && (!scratch || slot.textureSection != scratch->image)) DeleteObject(slot.textureSection);
+void DeleteOldSection(PictureSlot& slot, const TextureScratch& scratch) {
+    if (slot.textureSection && slot.textureSection != scratch.image) DeleteObject(slot.textureSection);
     slot.textureSection = nullptr;
     slot.texturePixels = nullptr;
 }
 
 }  // namespace
 
+// One picture on its own: a scratch of its own, whose texture image the slot
+// keeps.
 std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette) {
-    if (!slot.bitmap) return 0;
-    const std::int32_t edge = EdgeOf(slot);
-    {
-        ScopedMemoryDC memory(window);
-        DeleteOldSection(slot, nullptr);
-        HBITMAP stretched = nullptr, image = nullptr;
-        void *stretchedPixels = nullptr, *imagePixels = nullptr;
-        if (MakeSquare(memory.Get(), edge, 24, stretched, stretchedPixels) &&
-            !MakeSquare(memory.Get(), edge, 32, image, imagePixels)) {
-            DeleteObject(stretched);
-            stretched = nullptr;
-        }
-        DrawTexture(memory, slot, scenePalette, edge, stretched, stretchedPixels, image, imagePixels);
-        if (stretched) DeleteObject(stretched);
-    }
-    FreeBitmap(slot.bitmap);
-    slot.bitmap = nullptr;
-    return 1;
+    TextureScratch scratch;
+    const std::int32_t result = PrepareTexture(window, slot, scenePalette, scratch);
+    if (slot.textureSection == scratch.image) scratch.image = nullptr;
+    ReleaseTextureScratch(scratch);
+    return result;
 }
 
 std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette, TextureScratch& scratch) {
@@ -157,7 +146,7 @@ std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalett
     const std::int32_t edge = EdgeOf(slot);
     {
         ScopedMemoryDC memory(window);
-        DeleteOldSection(slot, &scratch);
+        DeleteOldSection(slot, scratch);
         if (scratch.edge != edge || !scratch.stretched || !scratch.image) {
             ReleaseTextureScratch(scratch);
             if (MakeSquare(memory.Get(), edge, 24, scratch.stretched, scratch.stretchedPixels) &&

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/unit/MemoryLog.h"
 #include "tests/unit/ShowmakerFixtures.h"
 #include "tools/showmaker/SetupMaker.h"
 #include "tools/showmaker/ShowTool.h"
@@ -84,20 +85,6 @@ std::string Define(const std::string& script, const std::string& name) {
     if (at == std::string::npos) return "(none)";
     return Quoted(script.substr(at, script.find('\n', at) - at), 0);
 }
-
-class MemoryLog final : public LogBytes {
-public:
-    explicit MemoryLog(std::string bytes) : data(std::move(bytes)) {}
-    bool Next(unsigned char& byte) override {
-        if (position >= data.size()) return false;
-        byte = static_cast<unsigned char>(data[position++]);
-        return true;
-    }
-
-private:
-    std::string data;
-    std::size_t position = 0;
-};
 
 struct ShowCase {
     const char* what;

@@ -111,6 +111,34 @@ TEST_P(FourComponents, ComeOutRedGreenBlue) {
 INSTANTIATE_TEST_SUITE_P(CmykAndYcck, FourComponents, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "YCCK" : "CMYK"; });
 
+// A prepared picture of the stored size and, unless it was stored as given,
+// upright: red, green over blue, white. Returns it decoded (nothing when it
+// was stored as given or does not decode).
+RgbImage ExpectStored(const PreparedPicture& prepared, const std::vector<std::uint8_t>& input, int width, int height,
+                      bool asGiven) {
+    RgbImage image;
+    std::string error;
+    JpegFacts facts;
+    if (!ReadJpegFacts(prepared.jpeg.data(), prepared.jpeg.size(), facts, error)) {
+        ADD_FAILURE() << error;
+        return image;
+    }
+    EXPECT_EQ(facts.width, width);
+    EXPECT_EQ(facts.height, height);
+    EXPECT_EQ(prepared.jpeg == input, asGiven);
+    if (asGiven) return image;
+    if (!DecodeJpeg(prepared.jpeg, image, error)) {
+        ADD_FAILURE() << error;
+        return RgbImage{};
+    }
+    const Rgb expected[] = {kRed, kGreen, kBlue, kWhite};
+    for (int q = 0; q < 4; ++q) {
+        const Rgb got = fixtures::QuadrantColour(image, q);
+        EXPECT_TRUE(fixtures::Near(got, expected[q])) << "quadrant " << q << " is " << fixtures::Text(got);
+    }
+    return image;
+}
+
 struct SizeCase {
     int width, height, maxEdge;
     int storedWidth, storedHeight;
@@ -140,19 +168,7 @@ TEST_P(Size, LargePicturesAreStoredAtTheMaximumEdge) {
     PreparedPicture prepared;
     std::string error;
     ASSERT_TRUE(PreparePicture(input, options, prepared, error)) << error;
-    JpegFacts facts;
-    ASSERT_TRUE(ReadJpegFacts(prepared.jpeg.data(), prepared.jpeg.size(), facts, error)) << error;
-    EXPECT_EQ(facts.width, c.storedWidth);
-    EXPECT_EQ(facts.height, c.storedHeight);
-    EXPECT_EQ(prepared.jpeg == input, c.asGiven);
-    if (c.asGiven) return;
-    RgbImage image;
-    ASSERT_TRUE(DecodeJpeg(prepared.jpeg, image, error)) << error;
-    const Rgb expected[] = {kRed, kGreen, kBlue, kWhite};
-    for (int q = 0; q < 4; ++q) {
-        const Rgb got = fixtures::QuadrantColour(image, q);
-        EXPECT_TRUE(fixtures::Near(got, expected[q])) << "quadrant " << q << " is " << fixtures::Text(got);
-    }
+    ExpectStored(prepared, input, c.storedWidth, c.storedHeight, c.asGiven);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, Size, testing::ValuesIn(kSizes));
@@ -207,21 +223,9 @@ TEST_P(FitTo, StoresTheSquareTheFitAsks) {
     PreparedPicture prepared;
     std::string error;
     ASSERT_TRUE(PreparePicture(input, options, prepared, error)) << error;
-    JpegFacts facts;
-    ASSERT_TRUE(ReadJpegFacts(prepared.jpeg.data(), prepared.jpeg.size(), facts, error)) << error;
-    EXPECT_EQ(facts.width, c.storedWidth);
-    EXPECT_EQ(facts.height, c.storedHeight);
     EXPECT_EQ(prepared.lossless, c.lossless);
-    EXPECT_EQ(prepared.jpeg == input, c.asGiven);
-    if (c.asGiven) return;
-    RgbImage image;
-    ASSERT_TRUE(DecodeJpeg(prepared.jpeg, image, error)) << error;
-    const Rgb expected[] = {kRed, kGreen, kBlue, kWhite};
-    for (int q = 0; q < 4; ++q) {
-        const Rgb got = fixtures::QuadrantColour(image, q);
-        EXPECT_TRUE(fixtures::Near(got, expected[q])) << "quadrant " << q << " is " << fixtures::Text(got);
-    }
-    if (c.fit == Fit::kPad) {
+    const RgbImage image = ExpectStored(prepared, input, c.storedWidth, c.storedHeight, c.asGiven);
+    if (c.fit == Fit::kPad && !image.pixels.empty()) {
         // The bars lie across the shorter edge.
         const bool landscape = c.width > c.height;
         const std::uint8_t* bar = landscape ? image.At(image.width / 2, 2) : image.At(2, image.height / 2);

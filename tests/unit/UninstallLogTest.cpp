@@ -3,23 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/MemoryLog.h"
 #include "uninstaller/UninstallLog.h"
 
 namespace {
-
-class MemoryLog final : public LogBytes {
-public:
-    explicit MemoryLog(std::string bytes) : data(std::move(bytes)) {}
-    bool Next(unsigned char& byte) override {
-        if (position >= data.size()) return false;
-        byte = static_cast<unsigned char>(data[position++]);
-        return true;
-    }
-
-private:
-    std::string data;
-    std::size_t position = 0;
-};
 
 // Every entry of a log as ReadLogEntry hands them out, with the results.
 struct Entries {
