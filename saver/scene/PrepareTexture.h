@@ -22,7 +22,8 @@ struct PictureSlot {
 
 // 0 when the slot holds no packed bitmap (then nothing changes), else 1:
 // the old section is deleted, the whole picture stretched onto the new
-// square, and the packed bitmap freed. A section that cannot be made leaves
+// square with every texel's fourth byte 255 (decal mode then shows the
+// picture as it is), and the packed bitmap freed. A section that cannot be made leaves
 // textureEdge 0, so the slot counts as empty. Needs the scene's GL context
 // current (for its maximum texture size); scenePalette may be null.
 std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette);

@@ -1,6 +1,5 @@
 #include <GL/gl.h>
 
-#include <cstdint>
 #include <type_traits>
 
 #include "saver/scene/ShapeBuilder.h"
@@ -58,14 +57,6 @@ void UploadTexture(PictureSlot& slot, const TextureScratch& scratch) {
     slot.texturePixels = nullptr;
 }
 
-void ForceFourthBytes(PictureSlot& slot) {
-    if (slot.textureEdge == 0 || !slot.texturePixels) return;
-    // Texels are little-endian blue-green-red-x words: x is the top byte.
-    auto* texel = static_cast<std::uint32_t*>(slot.texturePixels);
-    const std::size_t count = static_cast<std::size_t>(slot.textureEdge) * static_cast<std::size_t>(slot.textureEdge);
-    for (std::size_t i = 0; i < count; ++i) texel[i] |= 0xFF000000u;
-}
-
 }  // namespace
 
 void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slotCount, HPALETTE scenePalette) {
@@ -79,8 +70,7 @@ void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slot
     for (int k = 0; k < slotCount; ++k) {
         PictureSlot& slot = slots[k];
         if (!slot.bitmap) continue;
-        PrepareTexture(window, slot, scenePalette, scratch);
-        ForceFourthBytes(slot);
+        PrepareTexture(window, slot, scenePalette, scratch);  // fourth bytes 255 already
         LogTiming("texture image", k);
         if (slot.textureSection) UploadTexture(slot, scratch);
         LogTiming("texture object", k);
