@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "saver/picture/BitmapMemory.h"
 #include "saver/picture/DecodeScale.h"
 
 // libjpeg's error exit longjmps back into ExtractPicture: that function and
@@ -35,6 +36,9 @@ struct RecoveringErrorManager {
     // iMCU row is decoded from nothing.
     bool dataEnded;
     JDIMENSION dataEndRow;  // the iMCU row being read when it said so
+    // The packed bitmap being filled, freed when the decoder fails; read
+    // after the jump, hence volatile.
+    void* volatile packedBlock;
 };
 
 [[noreturn]] void JumpToRecoveryPoint(j_common_ptr cinfo) {
@@ -61,14 +65,19 @@ void NoteEndOfData(j_common_ptr common, int level) {
 // them as they are (Bgr) or four-sample rows are turned into them.
 enum class RowSource { Bgr, Cmyk, InvertedCmyk };
 
+// The rows are stored either in the decoder's virtual array, top row
+// first, until the bitmap file is written, or straight in their places in
+// a packed bitmap, bottom row first.
 struct BitmapWriter {
     std::FILE* outputFile;
     std::uint32_t rowBytes;        // bitmap bytes of one row: width × 3
     std::uint32_t paddedRowBytes;  // rowBytes rounded up to a multiple of 4
     std::int32_t padBytes;
     jvirt_sarray_ptr imageStore;  // row 0 is the top row of the picture
+    unsigned char* packedRows;    // or the packed bitmap's pixel bits
     std::uint32_t nextRow;
     JSAMPARRAY rowBuffer;  // one decoded row
+    JSAMPROW packedRow[1];  // the row handed to the decoder in a packed bitmap
     RowSource source;
 };
 
@@ -120,7 +129,25 @@ bool ChooseScale(jpeg_decompress_struct& cinfo) {
     return true;
 }
 
+// The header LoadBitmapFile gives for the bitmap file of the same picture:
+// the image size filled in, no colour table, resolutions as in the file.
+void FillPackedHeader(const jpeg_decompress_struct& cinfo, std::uint32_t paddedRowBytes, BitmapInfoHeader& header) {
+    header = BitmapInfoHeader{};
+    header.biSize = sizeof(BitmapInfoHeader);
+    header.biWidth = static_cast<std::int32_t>(cinfo.output_width);
+    header.biHeight = static_cast<std::int32_t>(cinfo.output_height);  // bottom row first
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biSizeImage = paddedRowBytes * cinfo.output_height;
+    if (cinfo.density_unit == 2) {
+        header.biXPelsPerMeter = static_cast<std::int32_t>(std::uint32_t{cinfo.X_density} * 100);
+        header.biYPelsPerMeter = static_cast<std::int32_t>(std::uint32_t{cinfo.Y_density} * 100);
+    }
+}
+
 // Must run before jpeg_start_decompress, which realises the virtual array.
+// Without an output file the rows go into a packed bitmap, whose block is
+// left in the error manager.
 bool CreateBitmapWriter(jpeg_decompress_struct& cinfo, std::FILE* outputFile, BitmapWriter& writer) {
     if (!ChooseScale(cinfo) || !ChooseOutput(cinfo, writer.source)) return false;
     writer.rowBytes = cinfo.output_width * 3;
@@ -133,8 +160,20 @@ bool CreateBitmapWriter(jpeg_decompress_struct& cinfo, std::FILE* outputFile, Bi
         return false;
 
     const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
-    writer.imageStore =
-        (*cinfo.mem->request_virt_sarray)(common, JPOOL_IMAGE, FALSE, writer.paddedRowBytes, cinfo.output_height, 1);
+    writer.imageStore = nullptr;
+    writer.packedRows = nullptr;
+    if (outputFile) {
+        writer.imageStore = (*cinfo.mem->request_virt_sarray)(common, JPOOL_IMAGE, FALSE, writer.paddedRowBytes,
+                                                              cinfo.output_height, 1);
+    } else {
+        const std::size_t pixelBytes = std::size_t{writer.paddedRowBytes} * cinfo.output_height;
+        if (pixelBytes > std::numeric_limits<std::size_t>::max() - sizeof(BitmapInfoHeader)) return false;
+        void* const block = AllocateBitmapBlock(sizeof(BitmapInfoHeader) + pixelBytes);
+        if (!block) return false;
+        reinterpret_cast<RecoveringErrorManager*>(cinfo.err)->packedBlock = block;
+        FillPackedHeader(cinfo, writer.paddedRowBytes, *static_cast<BitmapInfoHeader*>(block));
+        writer.packedRows = static_cast<unsigned char*>(block) + sizeof(BitmapInfoHeader);
+    }
     const JDIMENSION decodedRowSamples = cinfo.output_width * static_cast<JDIMENSION>(cinfo.output_components);
     writer.rowBuffer = (*cinfo.mem->alloc_sarray)(
         common, JPOOL_IMAGE, decodedRowSamples > writer.paddedRowBytes ? decodedRowSamples : writer.paddedRowBytes, 1);
@@ -184,39 +223,46 @@ bool MayCopyEmptyRows(const jpeg_decompress_struct& cinfo) {
            cinfo.comps_in_scan == cinfo.num_components;
 }
 
+// Store row `index` (0 = the top row of the picture), for writing or reading.
+JSAMPROW StoreRow(jpeg_decompress_struct& cinfo, BitmapWriter& writer, std::uint32_t index, boolean writable) {
+    if (writer.packedRows) {
+        // A row index past the picture fails as the virtual array would.
+        if (index >= cinfo.output_height) ERREXIT(&cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        return writer.packedRows + std::size_t{cinfo.output_height - 1 - index} * writer.paddedRowBytes;
+    }
+    return (*cinfo.mem->access_virt_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), writer.imageStore, index, 1,
+                                            writable)[0];
+}
+
 // Fills the store row by row; false when the rows after the data's end were
 // copied, and the decoder did not reach the end of the picture.
 bool StoreRows(jpeg_decompress_struct& cinfo, BitmapWriter& writer) {
-    const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
     const auto& errors = *reinterpret_cast<const RecoveringErrorManager*>(cinfo.err);
     const bool mayCopy = MayCopyEmptyRows(cinfo);
     const std::uint64_t iMCURowHeight = std::uint64_t{static_cast<std::uint32_t>(cinfo.max_v_samp_factor)} *
                                         static_cast<std::uint32_t>(cinfo.min_DCT_scaled_size);
     while (cinfo.output_scanline < cinfo.output_height) {
         if (mayCopy && errors.dataEnded && writer.nextRow > (errors.dataEndRow + std::uint64_t{2}) * iMCURowHeight) {
-            JSAMPARRAY empty = (*cinfo.mem->access_virt_sarray)(common, writer.imageStore, writer.nextRow - 1, 1, FALSE);
-            std::memcpy(writer.rowBuffer[0], empty[0], writer.paddedRowBytes);
-            while (writer.nextRow < cinfo.output_height) {
-                JSAMPARRAY row = (*cinfo.mem->access_virt_sarray)(common, writer.imageStore, writer.nextRow++, 1, TRUE);
-                std::memcpy(row[0], writer.rowBuffer[0], writer.paddedRowBytes);
-            }
+            std::memcpy(writer.rowBuffer[0], StoreRow(cinfo, writer, writer.nextRow - 1, FALSE), writer.paddedRowBytes);
+            while (writer.nextRow < cinfo.output_height)
+                std::memcpy(StoreRow(cinfo, writer, writer.nextRow++, TRUE), writer.rowBuffer[0], writer.paddedRowBytes);
             return false;
         }
         // The stdio source never suspends: each call yields one row. A row
         // index past the store makes the memory manager fail, never overrun.
-        JSAMPARRAY row = (*cinfo.mem->access_virt_sarray)(common, writer.imageStore, writer.nextRow++, 1, TRUE);
+        writer.packedRow[0] = StoreRow(cinfo, writer, writer.nextRow++, TRUE);
         if (writer.source == RowSource::Bgr) {
-            jpeg_read_scanlines(&cinfo, row, 1);  // straight into the store
+            jpeg_read_scanlines(&cinfo, writer.packedRow, 1);  // straight into the store
         } else {
             jpeg_read_scanlines(&cinfo, writer.rowBuffer, 1);
-            ConvertRow(writer, writer.rowBuffer[0], row[0], cinfo.output_width);
+            ConvertRow(writer, writer.rowBuffer[0], writer.packedRow[0], cinfo.output_width);
         }
-        std::memset(row[0] + writer.rowBytes, 0, static_cast<std::size_t>(writer.padBytes));
+        std::memset(writer.packedRow[0] + writer.rowBytes, 0, static_cast<std::size_t>(writer.padBytes));
     }
     return true;
 }
 
-void WriteBitmapFile(jpeg_decompress_struct& cinfo, const BitmapWriter& writer) {
+void WriteBitmapFile(jpeg_decompress_struct& cinfo, BitmapWriter& writer) {
     const std::uint32_t height = cinfo.output_height;
     unsigned char headers[kBitmapHeadersSize] = {};
     headers[0] = 'B';
@@ -235,12 +281,19 @@ void WriteBitmapFile(jpeg_decompress_struct& cinfo, const BitmapWriter& writer) 
     }
     std::fwrite(headers, 1, sizeof headers, writer.outputFile);
 
-    const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
-    for (std::uint32_t row = height; row-- > 0;) {
-        JSAMPARRAY stored = (*cinfo.mem->access_virt_sarray)(common, writer.imageStore, row, 1, FALSE);
-        std::fwrite(stored[0], 1, writer.paddedRowBytes, writer.outputFile);
-    }
+    for (std::uint32_t row = height; row-- > 0;)
+        std::fwrite(StoreRow(cinfo, writer, row, FALSE), 1, writer.paddedRowBytes, writer.outputFile);
     std::fflush(writer.outputFile);
+}
+
+void AttachErrorManager(jpeg_decompress_struct& cinfo, RecoveringErrorManager& errors) {
+    cinfo.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JumpToRecoveryPoint;
+    errors.standardEmitMessage = errors.manager.emit_message;
+    errors.manager.emit_message = NoteEndOfData;
+    errors.dataEnded = false;
+    errors.dataEndRow = 0;
+    errors.packedBlock = nullptr;
 }
 
 }  // namespace
@@ -260,12 +313,7 @@ std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath
 
     jpeg_decompress_struct cinfo;
     RecoveringErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = JumpToRecoveryPoint;
-    errors.standardEmitMessage = errors.manager.emit_message;
-    errors.manager.emit_message = NoteEndOfData;
-    errors.dataEnded = false;
-    errors.dataEndRow = 0;
+    AttachErrorManager(cinfo, errors);
     if (setjmp(errors.recoveryPoint)) {
         jpeg_destroy_decompress(&cinfo);
         std::fclose(showFile);
@@ -293,4 +341,36 @@ std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath
     std::fclose(showFile);
     std::fclose(bitmapFile);
     return 1;
+}
+
+BitmapInfoHeader* ExtractPackedBitmap(const char* showFilePath, std::int32_t pictureOffset) {
+    std::FILE* const showFile = std::fopen(showFilePath, "rb");
+    if (!showFile) return nullptr;
+    std::fseek(showFile, pictureOffset, SEEK_SET);
+
+    jpeg_decompress_struct cinfo;
+    RecoveringErrorManager errors;
+    AttachErrorManager(cinfo, errors);
+    if (setjmp(errors.recoveryPoint)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(showFile);
+        if (errors.packedBlock) ReleaseBitmapBlock(errors.packedBlock);
+        return nullptr;
+    }
+
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+    jpeg_stdio_src(&cinfo, showFile);
+    jpeg_read_header(&cinfo, TRUE);
+    BitmapWriter writer;
+    if (!CreateBitmapWriter(cinfo, nullptr, writer)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(showFile);
+        return nullptr;
+    }
+    jpeg_start_decompress(&cinfo);
+    if (StoreRows(cinfo, writer)) jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(showFile);
+    return static_cast<BitmapInfoHeader*>(errors.packedBlock);
 }

@@ -1,4 +1,4 @@
-// The scene window: reads the show afresh at every creation, loads the
+// The scene window: reads the show afresh at every creation, decodes the
 // pictures of the first view into the picture slots, turns them into
 // textures and display lists on its own OpenGL surface, and draws a frame
 // on every paint.
@@ -11,11 +11,11 @@
 
 #include "saver/jukebox/Jukebox.h"
 #include "saver/picture/BitmapFile.h"
-#include "saver/picture/ExtractPicture.h"
-#include "saver/scene/PrepareTexture.h"
 #include "saver/scene/FrameDrawing.h"
 #include "saver/scene/GlSurface.h"
 #include "saver/scene/Motion.h"
+#include "saver/scene/PictureLoads.h"
+#include "saver/scene/PrepareTexture.h"
 #include "saver/scene/ShapeBuilder.h"
 #include "saver/scene/TimingLog.h"
 #include "saver/show/GalleryRefill.h"
@@ -39,7 +39,6 @@ struct SceneState {
     PictureOrder order{};
 
     char showFilePath[kPathSize] = {};
-    char bitmapFilePath[kPathSize] = {};
     HGLRC renderingContext = nullptr;
     HPALETTE scenePalette = nullptr;
 };
@@ -78,32 +77,9 @@ void InitialiseScene() {
     g_scene.orbitTilt = static_cast<std::uint32_t>(g_scene.random.Next() % 360);
 }
 
-void ChooseBitmapFilePath(HWND hwnd) {
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    const int width = client.right;
-    char folder[kPathSize] = {};
-    const DWORD length = GetTempPathA(kPathSize, folder);
-    if (length == 0 || length >= kPathSize) folder[0] = '\0';
-    if (GetTempFileNameA(folder, BitmapFilePrefix(width), 1234, g_scene.bitmapFilePath) == 1234) return;
-
-    char windows[kPathSize] = {};
-    const UINT windowsLength = GetWindowsDirectoryA(windows, kPathSize);
-    if (windowsLength == 0 || windowsLength >= kPathSize) windows[0] = '\0';
-    FallbackBitmapFilePath(windows, width, g_scene.bitmapFilePath, kPathSize);
-}
-
-void LoadSlotPicture(PictureSlot& slot, std::int32_t pictureOffset) {
-    const bool extracted = ExtractPicture(g_scene.showFilePath, g_scene.bitmapFilePath, pictureOffset) == 1;
-    LogTiming("extracted");
-    if (extracted) slot.bitmap = LoadBitmapFile(g_scene.bitmapFilePath);
-    if (slot.bitmap) slot.pictureOffset = pictureOffset;
-    LogTiming("bitmap loaded");
-}
-
-// The show-file half: settings, name, the gallery's order, the pictures of
-// the first view. False refuses the window.
-bool ReadShow(HWND hwnd) {
+// The show-file half: settings, name, the gallery's order; the pictures of
+// the first view start decoding. False refuses the window.
+bool ReadShow(HWND hwnd, PictureLoads& pictures) {
     if (!BuildShowFilePath(g_scene.showFilePath)) return false;
     ShowFile file(g_scene.showFilePath);
     if (!file.IsOpen()) return false;
@@ -121,22 +97,16 @@ bool ReadShow(HWND hwnd) {
     // Full screen only: a preview stays silent.
     if (!GetParent(GetParent(hwnd))) StartJukebox(hwnd, g_scene.showFilePath, head.name.c_str(), g_scene.random);
 
-    ChooseBitmapFilePath(hwnd);
-    const CreationLoads loads =
-        PlanCreationSlots(file, g_scene.mode, head.pictureTableOffset, g_scene.order, g_scene.pictureCount);
-    for (int k = 0; k < kSlotCount; ++k)
-        if (loads[static_cast<std::size_t>(k)].load)
-            LoadSlotPicture(g_scene.slots[k], loads[static_cast<std::size_t>(k)].pictureOffset);
-    DeleteFileA(g_scene.bitmapFilePath);
-    LogTiming("pictures loaded");
+    pictures.Start(g_scene.showFilePath, PlanCreationSlots(file, g_scene.mode, head.pictureTableOffset, g_scene.order,
+                                                           g_scene.pictureCount));
     return true;
 }
 
 int CreationSlotCount() { return g_scene.mode == ShowMode::Gallery ? 3 : ShapeFaceCount(g_scene.mode); }
 
-// The OpenGL half. Nothing here refuses the window: without a format or a
-// context the frames simply draw nothing.
-void CreateSurface(HWND hwnd) {
+// The OpenGL half, made while the pictures decode. Nothing here refuses the
+// window: without a format or a context the frames simply draw nothing.
+void CreateSurface(HWND hwnd, PictureLoads& pictures) {
     {
         ScopedGetDC dc(hwnd);
         SetScenePixelFormat(dc.Get());
@@ -148,6 +118,8 @@ void CreateSurface(HWND hwnd) {
         }
         ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
         LogTiming("rendering context");
+        pictures.Finish(g_scene.slots);
+        LogTiming("pictures loaded");
         PrepareSlotTextures(hwnd, g_scene.slots, CreationSlotCount(), g_scene.scenePalette);
         BuildShapeLists(g_scene.mode, g_scene.slots, g_scene.pictureCount);
         LogTiming("lists built");
@@ -160,8 +132,9 @@ void CreateSurface(HWND hwnd) {
 LRESULT OnCreate(HWND hwnd) {
     LogTiming("scene window creation");
     InitialiseScene();
-    if (!ReadShow(hwnd)) return -1;
-    CreateSurface(hwnd);
+    PictureLoads pictures;
+    if (!ReadShow(hwnd, pictures)) return -1;
+    CreateSurface(hwnd, pictures);
     StartMotionTimer(hwnd);
     return 0;
 }
@@ -294,12 +267,16 @@ void Refill(HWND hwnd) {
         DeleteSlotTextures(g_scene.slots);
     }
     for (PictureSlot& slot : g_scene.slots) EmptySlot(slot);
+    CreationLoads fresh{};
     for (int k = 0; k < kSlotCount; ++k) {
         if (kept[k].textureObject)
             g_scene.slots[k] = kept[k];
-        else if (loads[static_cast<std::size_t>(k)].load)
-            LoadSlotPicture(g_scene.slots[k], loads[static_cast<std::size_t>(k)].pictureOffset);
+        else
+            fresh[static_cast<std::size_t>(k)] = loads[static_cast<std::size_t>(k)];
     }
+    PictureLoads pictures;
+    pictures.Start(g_scene.showFilePath, fresh);
+    pictures.Finish(g_scene.slots);
     {
         ScopedGetDC dc(hwnd);
         ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);

@@ -1,9 +1,6 @@
 #include "saver/show/PictureSequencing.h"
 
-#include <cstring>
 #include <utility>
-
-#include "saver/show/PathText.h"
 
 ShowMode ShowModeOf(std::int8_t faceCount) {
     switch (faceCount) {
@@ -82,16 +79,4 @@ CreationLoads PlanCreationSlots(ShowFile& file, ShowMode mode, long tableOffset,
         if (offset != 0) loads[static_cast<std::size_t>(k)] = {true, offset};
     }
     return loads;
-}
-
-const char* BitmapFilePrefix(int clientWidth) { return clientWidth < 320 ? "QTV" : "QTF"; }
-
-bool FallbackBitmapFilePath(const char* windowsDirectory, int clientWidth, char* path, std::size_t size) {
-    if (!CopyText(path, size, windowsDirectory)) return false;
-    const std::size_t length = std::strlen(path);
-    const bool ok = (length > 0 && path[length - 1] == '\\') || AppendText(path, size, "\\");
-    if (ok && AppendText(path, size, BitmapFilePrefix(clientWidth)) && AppendText(path, size, "1234.TMP"))
-        return true;
-    if (size) path[0] = '\0';
-    return false;
 }

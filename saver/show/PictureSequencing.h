@@ -1,8 +1,7 @@
 #pragma once
 // Which picture of the show file goes into which picture slot when a scene
 // window is created: the shape's faces straight from the picture table, the
-// gallery's picture order (stored or shuffled), and the name of the
-// temporary bitmap file that every picture passes through.
+// gallery's picture order (stored or shuffled).
 
 #include <array>
 #include <cstddef>
@@ -63,11 +62,3 @@ using CreationLoads = std::array<SlotLoad, kSlotCount>;
 // gallery's slots 0, 1, 2 from order positions 0, 1, 2 modulo pictureCount.
 CreationLoads PlanCreationSlots(ShowFile& file, ShowMode mode, long tableOffset, const PictureOrder& order,
                                 int pictureCount);
-
-// Narrow windows (previews) and wide ones use two different temporary files.
-const char* BitmapFilePrefix(int clientWidth);
-
-// The fallback when the temporary folder is refused: the Windows directory,
-// a backslash unless it has one, and PREFIX1234.TMP. False (path empty) when
-// it does not fit in size.
-bool FallbackBitmapFilePath(const char* windowsDirectory, int clientWidth, char* path, std::size_t size);

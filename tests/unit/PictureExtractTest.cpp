@@ -56,6 +56,34 @@ struct Extraction {
     Bytes file;
 };
 
+Bytes BlockBytes(const BitmapInfoHeader* bitmap) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(bitmap);
+    return Bytes(bytes, bytes + sizeof(BitmapInfoHeader) + bitmap->biSizeImage);
+}
+
+// The scene decodes into memory instead: the same packed bitmap as the
+// file loaded back, and no picture where the file route fails.
+void ExpectPackedAsLoaded(const Extraction& e, const char* showPath, std::int32_t offset, const char* bitmapPath) {
+    const int before = Descriptors();
+    BitmapInfoHeader* packed = ExtractPackedBitmap(showPath, offset);
+#ifndef _WIN32
+    EXPECT_EQ(OpenDescriptors(), before) << "show file left open by the packed route";
+#else
+    (void)before;
+#endif
+    if (e.result != 1) {
+        EXPECT_EQ(packed, nullptr);
+        if (packed) FreeBitmap(packed);
+        return;
+    }
+    ASSERT_NE(packed, nullptr);
+    BitmapInfoHeader* loaded = LoadBitmapFile(bitmapPath);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(BlockBytes(packed), BlockBytes(loaded));
+    FreeBitmap(loaded);
+    FreeBitmap(packed);
+}
+
 Extraction Extract(const Bytes& show, std::int32_t offset = 0) {
     ScratchPath showPath(".dat"), bitmapPath(".bmp");
     WriteBytes(showPath.Path(), show);
@@ -63,6 +91,7 @@ Extraction Extract(const Bytes& show, std::int32_t offset = 0) {
     Extraction e;
     e.result = ExtractPicture(showPath.Path(), bitmapPath.Path(), offset);
     e.file = ReadBytes(bitmapPath.Path());
+    ExpectPackedAsLoaded(e, showPath.Path(), offset, bitmapPath.Path());
     ExpectReleased(before, showPath.Path(), bitmapPath.Path());
     return e;
 }
@@ -405,6 +434,7 @@ TEST(ExtractPicture, AMissingShowFileCreatesNoBitmapFile) {
     ScratchPath showPath(".dat"), bitmapPath(".bmp");
     EXPECT_EQ(ExtractPicture(showPath.Path(), bitmapPath.Path(), 0), 0);
     EXPECT_FALSE(std::filesystem::exists(bitmapPath.Path()));
+    EXPECT_EQ(ExtractPackedBitmap(showPath.Path(), 0), nullptr);
 }
 
 TEST(ExtractPicture, AnUnwritableBitmapPathFailsAndReleasesTheShowFile) {

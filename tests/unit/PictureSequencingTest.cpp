@@ -238,20 +238,4 @@ TEST(ShowMode, OnlyTheFourDefinedFaceCountsHaveAShape) {
     }
 }
 
-TEST(BitmapFilePath, NarrowWindowsUseTheirOwnPrefix) {
-    EXPECT_STREQ(BitmapFilePrefix(319), "QTV");
-    EXPECT_STREQ(BitmapFilePrefix(320), "QTF");
-    EXPECT_STREQ(BitmapFilePrefix(0), "QTV");
-    EXPECT_STREQ(BitmapFilePrefix(1024), "QTF");
-
-    char path[260];
-    ASSERT_TRUE(FallbackBitmapFilePath("C:\\windows", 319, path, sizeof path));
-    EXPECT_STREQ(path, "C:\\windows\\QTV1234.TMP");
-    ASSERT_TRUE(FallbackBitmapFilePath("C:\\", 320, path, sizeof path));
-    EXPECT_STREQ(path, "C:\\QTF1234.TMP");
-    char small[14];
-    EXPECT_FALSE(FallbackBitmapFilePath("C:\\windows", 320, small, sizeof small));
-    EXPECT_STREQ(small, "");
-}
-
 }  // namespace
