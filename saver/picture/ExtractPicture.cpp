@@ -296,6 +296,18 @@ void AttachErrorManager(jpeg_decompress_struct& cinfo, RecoveringErrorManager& e
     errors.packedBlock = nullptr;
 }
 
+// Everything up to the first row, under the caller's recovery point; false
+// when the picture cannot be written (the decoder is left to destroy).
+bool StartDecoding(jpeg_decompress_struct& cinfo, std::FILE* showFile, std::FILE* outputFile, BitmapWriter& writer) {
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+    jpeg_stdio_src(&cinfo, showFile);
+    jpeg_read_header(&cinfo, TRUE);
+    if (!CreateBitmapWriter(cinfo, outputFile, writer)) return false;
+    jpeg_start_decompress(&cinfo);
+    return true;
+}
+
 }  // namespace
 
 std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath, std::int32_t pictureOffset) {
@@ -321,18 +333,13 @@ std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath
         return 0;
     }
 
-    jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
-    jpeg_stdio_src(&cinfo, showFile);
-    jpeg_read_header(&cinfo, TRUE);
     BitmapWriter writer;
-    if (!CreateBitmapWriter(cinfo, bitmapFile, writer)) {
+    if (!StartDecoding(cinfo, showFile, bitmapFile, writer)) {
         jpeg_destroy_decompress(&cinfo);
         std::fclose(showFile);
         std::fclose(bitmapFile);
         return 0;
     }
-    jpeg_start_decompress(&cinfo);
     const bool decodedToTheEnd = StoreRows(cinfo, writer);
     WriteBitmapFile(cinfo, writer);
     // Finishing asks for every row; destroying the decoder ends it as well.
@@ -358,17 +365,13 @@ BitmapInfoHeader* ExtractPackedBitmap(const char* showFilePath, std::int32_t pic
         return nullptr;
     }
 
-    jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
-    jpeg_stdio_src(&cinfo, showFile);
-    jpeg_read_header(&cinfo, TRUE);
     BitmapWriter writer;
-    if (!CreateBitmapWriter(cinfo, nullptr, writer)) {
+    if (!StartDecoding(cinfo, showFile, nullptr, writer)) {
         jpeg_destroy_decompress(&cinfo);
         std::fclose(showFile);
+        if (errors.packedBlock) ReleaseBitmapBlock(errors.packedBlock);
         return nullptr;
     }
-    jpeg_start_decompress(&cinfo);
     if (StoreRows(cinfo, writer)) jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     std::fclose(showFile);

@@ -1,9 +1,11 @@
 #pragma once
-// The pictures of a view decoded side by side: each on a worker thread of
-// its own, up to a few at once, while the scene window's thread goes on
-// with its surface. Decoding takes the time of the slowest picture rather
-// than the sum of them. Workers touch nothing but the show file and the
-// packed bitmaps they make; the slots are filled on the window's thread.
+// The pictures of a view decoded and stretched side by side: up to a few
+// worker threads take them one by one while the scene window's thread goes
+// on with its surface, so a view takes about the time of its slowest
+// pictures rather than the sum of them. The workers decode at once; they
+// stretch once the surface has said how large a texture may be. They touch
+// nothing but the show file, the packed bitmaps and the texture images they
+// make; the slots are filled on the window's thread, which uploads.
 
 #include <windows.h>
 
@@ -18,29 +20,44 @@ public:
     PictureLoads() = default;
     PictureLoads(const PictureLoads&) = delete;
     PictureLoads& operator=(const PictureLoads&) = delete;
-    // Waits for the workers and frees what no slot took.
+    // Lets the workers go, waits for them and frees what no slot took.
     ~PictureLoads();
 
     // Starts decoding every planned load; showFilePath must stay valid
     // until Finish. Without worker threads Finish does all the work.
-    void Start(const char* showFilePath, const CreationLoads& loads);
+    void Start(HWND window, const char* showFilePath, const CreationLoads& loads);
 
-    // Decodes what no worker has taken yet, waits for the rest, and gives
-    // each planned slot its packed bitmap and picture offset (a picture
-    // that does not decode leaves its slot as it is).
+    // The surface is made: pictures may become texture images of at most
+    // maxTextureSize. With a scene palette they stay packed bitmaps, for
+    // the window's thread to prepare through the palette.
+    void SurfaceReady(std::int32_t maxTextureSize, HPALETTE scenePalette);
+
+    // Does what no worker has taken yet, waits for the rest, and hands each
+    // planned slot its picture (a texture image, or a packed bitmap still
+    // to prepare) with its picture offset. A picture that does not decode
+    // leaves its slot as it is.
     void Finish(PictureSlot* slots);
 
 private:
     static unsigned __stdcall Work(void* loads);
     void DecodeWhileAny();
+    void PrepareWhileAny(TextureScratch& scratch);
+    void LetWorkersPrepare(bool prepare);
     void JoinWorkers();
 
+    HWND window = nullptr;
     const char* showFilePath = nullptr;
     std::array<std::int32_t, kSlotCount> offsets{};
     std::array<int, kSlotCount> slotOf{};  // the slot of each queued load
-    std::array<BitmapInfoHeader*, kSlotCount> decoded{};
+    std::array<PictureSlot, kSlotCount> pictures{};
     int queued = 0;
-    volatile LONG taken = 0;  // loads handed out so far, to workers or Finish
+    volatile LONG decodeTaken = 0, prepareTaken = 0;  // loads handed out so far
+    volatile LONG decodedCount = 0;                     // decodes finished
+    std::int32_t maxTextureSize = 0;
+    bool prepareOnWorkers = false;
+    // Manual-reset, each set once: the surface is made; every picture is
+    // decoded (so none is prepared while another thread still writes it).
+    HANDLE surfaceReady = nullptr, allDecoded = nullptr;
     std::array<HANDLE, kSlotCount> workers{};
     int workerCount = 0;
 };

@@ -117,12 +117,6 @@ void DrawTexture(ScopedMemoryDC& memory, PictureSlot& slot, HPALETTE scenePalett
     slot.textureEdge = edge;
 }
 
-std::int32_t EdgeOf(const PictureSlot& slot) {
-    GLint maxTextureSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    return TextureEdgeFor(slot.bitmap->biWidth, slot.bitmap->biHeight, maxTextureSize);
-}
-
 void DeleteOldSection(PictureSlot& slot, const TextureScratch& scratch) {
     if (slot.textureSection && slot.textureSection != scratch.image) DeleteObject(slot.textureSection);
     slot.textureSection = nullptr;
@@ -141,20 +135,31 @@ std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalett
     return result;
 }
 
+std::int32_t MaxTextureSize() {
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    return maxTextureSize;
+}
+
 std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette, TextureScratch& scratch) {
     if (!slot.bitmap) return 0;
-    const std::int32_t edge = EdgeOf(slot);
+    return PrepareTexture(window, slot, scenePalette, scratch, MaxTextureSize());
+}
+
+std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette, TextureScratch& scratch,
+                            std::int32_t maxTextureSize) {
+    if (!slot.bitmap) return 0;
+    const std::int32_t edge = TextureEdgeFor(slot.bitmap->biWidth, slot.bitmap->biHeight, maxTextureSize);
     {
         ScopedMemoryDC memory(window);
         DeleteOldSection(slot, scratch);
-        if (scratch.edge != edge || !scratch.stretched || !scratch.image) {
+        if (scratch.edge != edge) ReleaseTextureScratch(scratch);
+        const bool made = (scratch.stretched || MakeSquare(memory.Get(), edge, 24, scratch.stretched, scratch.stretchedPixels)) &&
+                          (scratch.image || MakeSquare(memory.Get(), edge, 32, scratch.image, scratch.imagePixels));
+        if (made)
+            scratch.edge = edge;
+        else
             ReleaseTextureScratch(scratch);
-            if (MakeSquare(memory.Get(), edge, 24, scratch.stretched, scratch.stretchedPixels) &&
-                MakeSquare(memory.Get(), edge, 32, scratch.image, scratch.imagePixels))
-                scratch.edge = edge;
-            else
-                ReleaseTextureScratch(scratch);
-        }
         DrawTexture(memory, slot, scenePalette, edge, scratch.stretched, scratch.stretchedPixels, scratch.image,
                     scratch.imagePixels);
     }

@@ -39,8 +39,17 @@ struct TextureScratch {
 };
 
 // As above, drawing into the scratch's squares (made anew when the edge
-// differs); the slot's textureSection is then scratch.image, not its own.
+// differs, or when the slot before took the image for its own); the slot's
+// textureSection is then scratch.image, not its own.
 std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette, TextureScratch& scratch);
+
+// As above on a thread without the GL context: the caller gives its
+// maximum texture size, as MaxTextureSize read it on the window's thread.
+std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette, TextureScratch& scratch,
+                            std::int32_t maxTextureSize);
+
+// GL_MAX_TEXTURE_SIZE of the current context; 0 without one.
+std::int32_t MaxTextureSize();
 
 void ReleaseTextureScratch(TextureScratch& scratch);
 

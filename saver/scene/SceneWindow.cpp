@@ -97,7 +97,7 @@ bool ReadShow(HWND hwnd, PictureLoads& pictures) {
     // Full screen only: a preview stays silent.
     if (!GetParent(GetParent(hwnd))) StartJukebox(hwnd, g_scene.showFilePath, head.name.c_str(), g_scene.random);
 
-    pictures.Start(g_scene.showFilePath, PlanCreationSlots(file, g_scene.mode, head.pictureTableOffset, g_scene.order,
+    pictures.Start(hwnd, g_scene.showFilePath, PlanCreationSlots(file, g_scene.mode, head.pictureTableOffset, g_scene.order,
                                                            g_scene.pictureCount));
     return true;
 }
@@ -118,6 +118,7 @@ void CreateSurface(HWND hwnd, PictureLoads& pictures) {
         }
         ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
         LogTiming("rendering context");
+        pictures.SurfaceReady(MaxTextureSize(), g_scene.scenePalette);
         pictures.Finish(g_scene.slots);
         LogTiming("pictures loaded");
         PrepareSlotTextures(hwnd, g_scene.slots, CreationSlotCount(), g_scene.scenePalette);
@@ -240,6 +241,7 @@ void TurnPage(HWND hwnd) {
 // The pictures in view stay where they are: the landed page's back becomes
 // the left page and the right page becomes the new turning page's front.
 void Refill(HWND hwnd) {
+    LogTiming("refill");
     KillTimer(hwnd, kRestTimer);
     g_scene.yAngle = PageAngleAfterRest(g_scene.settings.pageStep);
     if (g_scene.settings.titleFirst != 0 && g_scene.galleryPosition == 0)
@@ -261,10 +263,12 @@ void Refill(HWND hwnd) {
     }
     // The other textures go before the new pictures are decoded, so the two
     // sets are never held at once.
+    std::int32_t maxTextureSize = 0;
     {
         ScopedGetDC dc(hwnd);
         ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
         DeleteSlotTextures(g_scene.slots);
+        maxTextureSize = MaxTextureSize();
     }
     for (PictureSlot& slot : g_scene.slots) EmptySlot(slot);
     CreationLoads fresh{};
@@ -275,7 +279,8 @@ void Refill(HWND hwnd) {
             fresh[static_cast<std::size_t>(k)] = loads[static_cast<std::size_t>(k)];
     }
     PictureLoads pictures;
-    pictures.Start(g_scene.showFilePath, fresh);
+    pictures.Start(hwnd, g_scene.showFilePath, fresh);
+    pictures.SurfaceReady(maxTextureSize, g_scene.scenePalette);
     pictures.Finish(g_scene.slots);
     {
         ScopedGetDC dc(hwnd);
@@ -286,6 +291,7 @@ void Refill(HWND hwnd) {
     }
     ApplyFixedTextureStateOn(hwnd);
     StartMotionTimer(hwnd);
+    LogTiming("refilled");
 }
 
 LRESULT OnTimer(HWND hwnd, WPARAM id) {

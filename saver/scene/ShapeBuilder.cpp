@@ -47,7 +47,7 @@ void UploadTexture(PictureSlot& slot, const TextureScratch& scratch) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, 4, slot.textureEdge, slot.textureEdge, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, slot.textureEdge, slot.textureEdge, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
                      slot.texturePixels);
     } else {
         slot.textureEdge = 0;  // no context to hold it: the slot counts as empty
@@ -66,13 +66,16 @@ void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slot
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Slot by slot, so that one pair of squares serves every picture of an
     // edge: each image is in its texture object before the next is drawn.
+    // A slot may come with its texture image made already.
     TextureScratch scratch;
     for (int k = 0; k < slotCount; ++k) {
         PictureSlot& slot = slots[k];
-        if (!slot.bitmap) continue;
-        PrepareTexture(window, slot, scenePalette, scratch);  // fourth bytes 255 already
-        LogTiming("texture image", k);
-        if (slot.textureSection) UploadTexture(slot, scratch);
+        if (slot.bitmap) {
+            PrepareTexture(window, slot, scenePalette, scratch);  // fourth bytes 255 already
+            LogTiming("texture image", k);
+        }
+        if (!slot.textureSection) continue;
+        UploadTexture(slot, scratch);
         LogTiming("texture object", k);
     }
     ReleaseTextureScratch(scratch);

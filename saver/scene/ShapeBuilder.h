@@ -13,10 +13,11 @@
 inline constexpr GLuint kShapeList = 1;
 inline constexpr GLuint kRestingPagesList = 2;
 
-// For slots 0 to slotCount - 1 that hold a bitmap, in turn: the texture
-// image (every texel's fourth byte 255), then the image specified once into
-// the slot's own texture object, and the slot holds no section. Needs the
-// rendering context current.
+// For slots 0 to slotCount - 1 that hold a bitmap or a texture image, in
+// turn: the texture image (every texel's fourth byte 255) unless the slot
+// has it already, then the image specified once into the slot's own
+// texture object, and the slot holds no section. Needs the rendering
+// context current.
 void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slotCount, HPALETTE scenePalette);
 
 // Deletes the slots' texture objects. Needs the rendering context current;

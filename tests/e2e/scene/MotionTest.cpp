@@ -151,8 +151,12 @@ TEST(SceneGallery, PagesTurnLandRestAndRefillWithTheNextPictures) {
         Frame frame = saver.Capture();
         ASSERT_FALSE(frame.Empty());
         const Sample s{GetTickCount(), EntryAt(frame, cx - pageWidth / 2, cy, 4), EntryAt(frame, cx + pageWidth / 2, cy, 4)};
+        // The first of two such captures in a row may be the page's last
+        // turning frame, over most of the left half; the second has landed.
+        const bool p3Shown = s.left == 3 && s.right == 0;
+        if (p3Shown && !samples.empty() && samples.back().left == 3 && samples.back().right == 0 && landedOnP3.empty())
+            landedOnP3.push_back(std::move(frame));
         samples.push_back(s);
-        if (s.left == 3 && s.right == 0 && landedOnP3.empty()) landedOnP3.push_back(std::move(frame));
         e2e::Pump(50);
     }
     // Frames caught mid-turn are single; a rest holds for several captures.

@@ -60,6 +60,7 @@ struct FrameCase {
     int spinX, spinY, orbitStep, pageStep;
     int orbitOn, extraCopies, distanceIndex, galleryTilt;
     std::vector<Stage> stages;
+    unsigned broken = 0;  // bit k: entry k's data is not a picture at all
 };
 
 const double kPixelsPerUnit = Host::kHeight / 2.0 / std::tan(27.5 * 3.14159265358979 / 180.0);
@@ -100,6 +101,8 @@ ShowContent ShowOf(const FrameCase& c) {
     for (int k = 0; k < c.entries; ++k) {
         if (c.missing & (1u << k))
             content.pictures.emplace_back(std::nullopt);
+        else if (c.broken & (1u << k))
+            content.pictures.emplace_back(std::vector<std::uint8_t>{'n', 'o', ' ', 'J', 'P', 'E', 'G'});
         else
             content.pictures.emplace_back(scene_e2e::SolidJpeg(64, 48, kEntryColors[k % 6]));
     }
@@ -196,6 +199,10 @@ const std::vector<FrameCase> kCases = {
     // An empty first slot leaves its face untextured, and the back after it.
     {"CubeFrontAndBackWithoutPictures", 6, 6, 0b11, 0, 90, 0, 0, 0, 0, 0, 0,
      {{"", {Centre(kGrey)}}, {"1", {Centre(2)}}, {"1", {Centre(kGrey)}}, {"1", {Centre(3)}}}},
+    // Pictures that do not decode, among others that do, leave their slots
+    // as empty as pictures that are not there.
+    {"CubeWithBrokenPictures", 6, 6, 0, 0, 90, 0, 0, 0, 0, 0, 0,
+     {{"", {Centre(kGrey)}}, {"1", {Centre(2)}}, {"1", {Centre(1)}}, {"1", {Centre(2)}}}, 0b1001},
     {"PyramidSides", 5, 5, 0, 0, 90, 0, 0, 0, 0, 0, 0,
      {{"", {Centre(0)}}, {"1", {Centre(2)}}, {"1", {Centre(1)}}, {"1", {Centre(3)}}}},
     {"PyramidBase", 5, 5, 0, -90, 0, 0, 0, 0, 0, 0, 0, {{"1", {Centre(4)}}}},
@@ -222,6 +229,9 @@ const std::vector<FrameCase> kCases = {
     {"GalleryOfTwo", 0, 2, 0, 0, 0, 0, -60, 0, 0, 0, 0,
      {{"", {Right(0)}}, {"111", {Left(1), Right(0)}}, {"2", {Left(1), BySpine(0), FarRight(0)}}, {"11", {Left(1), Right(0)}}}},
     {"GalleryBackWithoutPicture", 0, 3, 1u << 1, 0, 0, 0, -60, 0, 0, 0, 0, {{"111", {Left(0), Right(2)}}}},
+    {"GalleryRefilledWithABrokenPicture", 0, 6, 0, 0, 0, 0, -60, 0, 0, 0, 0,
+     {{"111", {Left(1), Right(2)}}, {"2", {Left(1), BySpine(2), FarRight(4)}}, {"11", {Left(2), Right(4)}}},
+     1u << 3},
     // Tilted 30 degrees, the page's top edge lies 9 ahead at height 1.73 and
     // its bottom edge 7 ahead at -1.73.
     {"GalleryTilted", 0, 6, 0, 0, 0, 0, -60, 0, 0, 0, 30,
