@@ -137,7 +137,10 @@ running() {  # program file name, wine arguments...
 # SwapBuffers, both on Wine's clock.
 first_frame() {  # program file name, wine arguments...
   local name=$1; shift
-  local trace="$work/first.txt" launcher
+  local trace launcher
+  # A file of its own: a process of the run before, still dying, would write
+  # its own SwapBuffers lines into a file of the same name.
+  trace=$(mktemp "$work/first.XXXXXX")
   sleep 1  # the last run's process and its GL resources gone for good
   WINEDEBUG=+timestamp,trace+wgl,trace+loaddll wine "$@" >/dev/null 2>"$trace" &
   launcher=$!
@@ -160,7 +163,8 @@ native_decode() {
   awk -v s="$s" -v e="$e" 'BEGIN { printf "%.3f\n", e - s }'
 }
 
-min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b ? a : b) }'; }
+# A run that gave no time (its message is on standard error) does not count.
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a + 0 < b + 0 ? a : b) }'; }
 
 # Bytes of the six textures: edges from the saver's rule, 4 bytes a texel.
 texture_mb=0
