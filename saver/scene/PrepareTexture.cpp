@@ -154,8 +154,11 @@ std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalett
         ScopedMemoryDC memory(window);
         DeleteOldSection(slot, scratch);
         if (scratch.edge != edge) ReleaseTextureScratch(scratch);
-        const bool made = (scratch.stretched || MakeSquare(memory.Get(), edge, 24, scratch.stretched, scratch.stretchedPixels)) &&
-                          (scratch.image || MakeSquare(memory.Get(), edge, 32, scratch.image, scratch.imagePixels));
+        // The 24-bit square stays for the next picture of the edge; the
+        // image may have gone to the slot before.
+        const bool made =
+            (scratch.stretched || MakeSquare(memory.Get(), edge, 24, scratch.stretched, scratch.stretchedPixels)) &&
+            (scratch.image || MakeSquare(memory.Get(), edge, 32, scratch.image, scratch.imagePixels));
         if (made)
             scratch.edge = edge;
         else

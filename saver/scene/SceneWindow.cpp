@@ -97,8 +97,9 @@ bool ReadShow(HWND hwnd, PictureLoads& pictures) {
     // Full screen only: a preview stays silent.
     if (!GetParent(GetParent(hwnd))) StartJukebox(hwnd, g_scene.showFilePath, head.name.c_str(), g_scene.random);
 
-    pictures.Start(hwnd, g_scene.showFilePath, PlanCreationSlots(file, g_scene.mode, head.pictureTableOffset, g_scene.order,
-                                                           g_scene.pictureCount));
+    const CreationLoads loads =
+        PlanCreationSlots(file, g_scene.mode, head.pictureTableOffset, g_scene.order, g_scene.pictureCount);
+    pictures.Start(hwnd, g_scene.showFilePath, loads);
     return true;
 }
 
