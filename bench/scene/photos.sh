@@ -198,6 +198,14 @@ fi
 native=999
 for i in "${!savers[@]}"; do first["small $i"]=999; first["photo $i"]=999; done
 [ "$only" = motion ] && runs=0
+# Wine closes the desktop a moment after its last program ends, and the next
+# start would wait for a new one: an idle program holds it open meanwhile.
+keeper=""
+if [ "$runs" -gt 0 ]; then
+  wine notepad.exe >/dev/null 2>&1 &
+  keeper=$!
+  sleep 2
+fi
 for _ in $(seq "$runs"); do
   for i in "${!savers[@]}"; do
     first["small $i"]=$(min "${first["small $i"]}" "$(first_frame "Small Cube $i.scr" "$work/Small Cube $i/Small Cube $i.scr" /s)")
@@ -205,6 +213,7 @@ for _ in $(seq "$runs"); do
   done
   native=$(min "$native" "$(native_decode)")
 done
+[ -n "$keeper" ] && stop "$keeper" "$(process_of "$keeper" notepad.exe)"
 
 echo
 [ "$only" = motion ] || printf 'native djpeg of the six photos: %.3f s (best of %d)\n' "$native" "$runs"
