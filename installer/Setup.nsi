@@ -5,12 +5,13 @@
 ;
 ; showmaker fills this in: it writes a script that defines what follows and
 ; then includes this file. Defined by it:
-;   SAVER_NAME, SHOW_NAME, SHOW_NAME_DA (ampersands doubled), SHOW_TEXT
-;   (the welcome text), PUBLISHER, VERSION_MAJOR, VERSION_MINOR,
-;   PRODUCT_VERSION (four numbers), UNINSTALL_KEY, SAVER_SOURCE, ICON,
-;   OUT_FILE
-; and the macros InstallShowFiles, CheckLogEntries, WriteInstallLog and
-; WriteUninstallValues (the entries and values that uninstaller.exe reads).
+;   VERSION_MAJOR, VERSION_MINOR, ESTIMATED_SIZE (KB), FILE_COUNT, and the
+;   plain names of the packed files: SAVER_SOURCE, ICON, TEXTS, OUT_FILE
+; and the macro InstallShowFiles (one InstallShowFile for each file).
+; The show's own texts (saver name, show name, publisher, description, web
+; address, installed file names) are never part of a script, where makensis
+; would read them as its own syntax: they come from TEXTS, an INI file in
+; UTF-16 that the setup carries and reads when it starts.
 ;
 ; Switches: /S silent, /D=FOLDER another install folder (last, unquoted),
 ; /CURRENT (with /S) makes it the current screen saver.
@@ -25,32 +26,36 @@ SetDateSave off
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "TextFunc.nsh"
 !include "WinMessages.nsh"
+!include "x64.nsh"
 
-Name "${SHOW_NAME}" "${SHOW_NAME_DA}"
+Var SaverName     ; NAME of NAME.scr
+Var ShowName
+Var ShowNameDA    ; ampersands doubled, for static texts
+Var Publisher
+Var Url
+Var Welcome       ; the description, as the welcome page shows it
+Var UninstallKey
+Var SaverFile     ; the saver as this 32-bit setup and the uninstaller see it: the log's first entry
+Var SaverPath     ; the same file as every program finds it, 64-bit ones included
+Var Written       ; 1 once this run has written or removed anything in the install folder
+Var Problem       ; what the folder checks found, or ""
+
+Name "$ShowName" "$ShowNameDA"
 OutFile "${OUT_FILE}"
-InstallDir "$PROGRAMFILES\${SAVER_NAME}"
-; Installing again offers the folder of the installation it replaces.
-InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails show
 
 Icon "${ICON}"
 !define MUI_ICON "${ICON}"
 !define MUI_ABORTWARNING
 
-VIProductVersion "${PRODUCT_VERSION}"
-VIAddVersionKey /LANG=1033 "ProductName" "${SHOW_NAME}"
-VIAddVersionKey /LANG=1033 "FileDescription" "${SHOW_NAME} Setup"
-VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
-VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION_MAJOR}.${VERSION_MINOR}"
-VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION_MAJOR}.${VERSION_MINOR}"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
-
-!define MUI_WELCOMEPAGE_TEXT "${SHOW_TEXT}"
+!define MUI_WELCOMEPAGE_TEXT "$Welcome$_CLICK"
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveFolderPage
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "$(^NameDA) is installed as a screen saver: the screen saver settings list it, and the list of installed programs removes it again."
+!define MUI_FINISHPAGE_TEXT "$ShowNameDA is installed as a screen saver: the screen saver settings list it, and the list of installed programs removes it again."
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Make it the current screen saver"
 !define MUI_FINISHPAGE_RUN_FUNCTION MakeCurrentSaver
@@ -61,6 +66,19 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_LANGUAGE "English"
 
+; One text of the show: ReadText $VAR KEY.
+!macro ReadText var key
+  ReadINIStr ${var} "$PLUGINSDIR\texts.ini" "show" "${key}"
+!macroend
+!define ReadText "!insertmacro ReadText"
+
+; One packed file into the install folder under the name that the texts
+; give it (the file's number in the install log, from 1).
+!macro InstallShowFile number source
+  ReadINIStr $R1 "$PLUGINSDIR\texts.ini" "files" "${number}"
+  File "/oname=$INSTDIR\$R1" "${source}"
+!macroend
+
 Function .onInit
   UserInfo::GetAccountType
   Pop $0
@@ -69,6 +87,186 @@ Function .onInit
     SetErrorLevel 740 ; ERROR_ELEVATION_REQUIRED
     Quit
   ${EndIf}
+
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\texts.ini" "${TEXTS}"
+  ${ReadText} $SaverName "saver"
+  ${ReadText} $ShowName "name"
+  ${ReadText} $ShowNameDA "nameDA"
+  ${ReadText} $Publisher "publisher"
+  ${ReadText} $Url "url"
+  ${ReadText} $0 "lines"
+  StrCpy $Welcome ""
+  ${For} $1 1 $0
+    ${ReadText} $2 "line$1"
+    StrCpy $Welcome "$Welcome$2$\r$\n"
+  ${Next}
+  ${If} $Welcome != ""
+    StrCpy $Welcome "$Welcome$\r$\n"
+  ${EndIf}
+  StrCpy $Welcome "$WelcomeSetup installs the screen saver $ShowNameDA on this computer.$\r$\n$\r$\n"
+
+  StrCpy $UninstallKey "Software\Microsoft\Windows\CurrentVersion\Uninstall\$SaverName"
+  ; This setup runs as a 32-bit program: on 64-bit Windows its system
+  ; folder is SysWOW64, which 64-bit programs (the screen saver launcher
+  ; and the programs list among them) find only by that name.
+  StrCpy $SaverFile "$SYSDIR\$SaverName.scr"
+  StrCpy $SaverPath $SaverFile
+  ${If} ${RunningX64}
+    StrCpy $SaverPath "$WINDIR\SysWOW64\$SaverName.scr"
+  ${EndIf}
+  StrCpy $Written 0
+
+  Call CheckUninstallEntry
+  ${If} $Problem != ""
+    MessageBox MB_ICONSTOP $Problem /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+  ; Installing again offers the folder of the installation it replaces.
+  ${If} $INSTDIR == ""
+    ReadRegStr $INSTDIR HKLM $UninstallKey "InstallLocation"
+  ${EndIf}
+  ${If} $INSTDIR == ""
+    StrCpy $INSTDIR "$PROGRAMFILES\$SaverName"
+  ${EndIf}
+FunctionEnd
+
+; The first entry of the install log in the folder on the stack, or "" when
+; there is no log or no entry.
+Function FirstLogEntry
+  Exch $R0
+  Push $R1
+  Push $R2
+  StrCpy $R2 ""
+  ClearErrors
+  FileOpen $R1 "$R0\INSTALL.LOG" r
+  ${IfNot} ${Errors}
+    ${Do}
+      FileRead $R1 $R2
+      ${If} ${Errors}
+        StrCpy $R2 ""
+        ${Break}
+      ${EndIf}
+      ${TrimNewLines} $R2 $R2
+    ${LoopUntil} $R2 != ""
+    FileClose $R1
+  ${EndIf}
+  ClearErrors
+  StrCpy $R0 $R2
+  Pop $R2
+  Pop $R1
+  Exch $R0
+FunctionEnd
+
+; The uninstall key of this saver's name may belong to another program
+; that happens to share it: then its folder's install log does not name
+; this saver. Such a key is never read or written. A key of this saver
+; whose folder is gone still counts as this saver's.
+Function CheckUninstallEntry
+  StrCpy $Problem ""
+  ClearErrors
+  EnumRegValue $0 HKLM $UninstallKey 0
+  ${If} ${Errors}
+    ClearErrors
+    Return
+  ${EndIf}
+  ReadRegStr $1 HKLM $UninstallKey "InstallLocation"
+  ${If} $1 != ""
+    Push $1
+    Call FirstLogEntry
+    Pop $2
+    ${If} $2 == $SaverFile
+      Return
+    ${EndIf}
+    ${If} $2 != ""
+    ${OrIf} ${FileExists} "$1\*.*"
+      Goto other
+    ${EndIf}
+  ${EndIf}
+  ReadRegStr $2 HKLM $UninstallKey "DisplayIcon"
+  ${If} $2 == $SaverFile
+  ${OrIf} $2 == $SaverPath
+    ClearErrors
+    Return
+  ${EndIf}
+other:
+  ReadRegStr $2 HKLM $UninstallKey "DisplayName"
+  StrCpy $Problem "Another program, $\"$2$\", is listed among the installed programs under the name $\"$SaverName$\". Setup cannot install $ShowName beside it without taking over its entry; nothing was changed."
+  ClearErrors
+FunctionEnd
+
+; A path of any length as lines of at most 64 characters, so that a message
+; box keeps the width of a dialog: WrapPath $OUT $IN.
+!macro WrapPath out in
+  Push "${in}"
+  Call WrapPathText
+  Pop ${out}
+!macroend
+!define WrapPath "!insertmacro WrapPath"
+Function WrapPathText
+  Exch $R0
+  Push $R1
+  Push $R2
+  StrCpy $R2 ""
+  ${Do}
+    StrCpy $R1 $R0 64
+    StrCpy $R0 $R0 "" 64
+    StrCpy $R2 "$R2$R1"
+    ${If} $R0 != ""
+      StrCpy $R2 "$R2$\r$\n"
+    ${EndIf}
+  ${LoopUntil} $R0 == ""
+  StrCpy $R0 $R2
+  Pop $R2
+  Pop $R1
+  Exch $R0
+FunctionEnd
+
+; Whether the chosen folder can hold this installation; the reason in
+; $Problem when it cannot.
+Function CheckInstallFolder
+  StrCpy $Problem ""
+  ${WrapPath} $9 $INSTDIR
+  ${If} ${FileExists} $INSTDIR
+  ${AndIfNot} ${FileExists} "$INSTDIR\*.*"
+    StrCpy $Problem "This is a file, not a folder:$\r$\n$9$\r$\nChoose another folder."
+    Return
+  ${EndIf}
+  ; The uninstaller reads the log as 8-bit text of the system's code page:
+  ; every entry must be kept there as it is, with no look-alike character.
+  System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$INSTDIR\$SaverName.scr", i -1, p 0, i 0, p 0, *i 0 r1) i .r2'
+  ${If} $2 == 0
+  ${OrIf} $1 != 0
+    StrCpy $Problem "This Windows cannot keep the name of this folder in its install log:$\r$\n$9$\r$\nChoose another folder."
+    Return
+  ${EndIf}
+  ; The uninstaller reads no more than 259 characters of an entry.
+  ${For} $3 1 ${FILE_COUNT}
+    ReadINIStr $4 "$PLUGINSDIR\texts.ini" "files" $3
+    StrLen $5 "$INSTDIR\$4"
+    ${If} $5 > 259
+      StrCpy $Problem "The path of $4 in this folder is too long for the install log:$\r$\n$9$\r$\nChoose a shorter folder."
+      Return
+    ${EndIf}
+  ${Next}
+  Push $INSTDIR
+  Call FirstLogEntry
+  Pop $3
+  ${If} $3 != ""
+  ${AndIf} $3 != $SaverFile
+    StrCpy $Problem "This folder holds the installation of another program:$\r$\n$9$\r$\nChoose another folder."
+    Return
+  ${EndIf}
+FunctionEnd
+
+; The folder page keeps the user until the folder is one that works.
+Function LeaveFolderPage
+  Call CheckInstallFolder
+  ${If} $Problem != ""
+    MessageBox MB_ICONSTOP $Problem
+    Abort
+  ${EndIf}
 FunctionEnd
 
 ; Removes what an earlier installation of this saver in the folder on the
@@ -76,78 +274,43 @@ FunctionEnd
 ; the show, the songs and the uninstaller), then the log, so that installing
 ; again leaves one set of files and no songs of an older show. A log whose
 ; first entry is not this saver belongs to another program: nothing is
-; removed and the error flag is set.
+; removed.
 Function RemoveEarlierInstallation
   Exch $R0
   Push $R1
   Push $R2
   Push $R3
-  Push $R4
-  StrCpy $R4 ""
-  ClearErrors
-  FileOpen $R1 "$R0\INSTALL.LOG" r
-  ${IfNot} ${Errors}
+  Push $R0
+  Call FirstLogEntry
+  Pop $R3
+  ${If} $R3 == $SaverFile
+    FileOpen $R1 "$R0\INSTALL.LOG" r
     ${Do}
       FileRead $R1 $R2
       ${If} ${Errors}
         ${Break}
       ${EndIf}
-      ; The line without its CR LF.
-      ${Do}
-        StrCpy $R3 $R2 1 -1
-        ${If} $R3 == "$\r"
-        ${OrIf} $R3 == "$\n"
-          StrCpy $R2 $R2 -1
-        ${Else}
-          ${Break}
-        ${EndIf}
-      ${Loop}
-      ${If} $R2 == ""
-        ${Continue}
+      ${TrimNewLines} $R2 $R2
+      ${If} $R2 != ""
+        Delete $R2
       ${EndIf}
-      ${If} $R4 == ""
-        StrCpy $R4 $R2
-        ${If} $R4 != "$SYSDIR\${SAVER_NAME}.scr"
-          StrCpy $R4 "other"
-          ${Break}
-        ${EndIf}
-      ${EndIf}
-      Delete $R2
     ${Loop}
     FileClose $R1
-    ClearErrors
-    ${If} $R4 == "other"
-      SetErrors
-    ${Else}
-      Delete "$R0\INSTALL.LOG"
-    ${EndIf}
+    Delete "$R0\INSTALL.LOG"
   ${EndIf}
-  Pop $R4
+  ClearErrors
   Pop $R3
   Pop $R2
   Pop $R1
   Pop $R0
 FunctionEnd
 
-; The uninstaller reads the log as 8-bit text of the system's code page: a
-; folder whose name that code page cannot hold would not read back.
-Function CheckInstallFolder
-  System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$INSTDIR", i -1, p 0, i 0, p 0, *i 0 r1) i .r2'
-  ${If} $2 == 0
-  ${OrIf} $1 != 0
-    MessageBox MB_ICONSTOP "The folder $INSTDIR has characters that this Windows cannot keep in its install log. Choose another folder." /SD IDOK
-    SetErrorLevel 2
-    Abort
-  ${EndIf}
-  !insertmacro CheckLogEntries
-FunctionEnd
-
 Function MakeCurrentSaver
   ; Windows starts the saver with this value and "/s" as its command line:
   ; the short form keeps blanks out of it.
-  GetFullPathName /SHORT $0 "$SYSDIR\${SAVER_NAME}.scr"
+  GetFullPathName /SHORT $0 $SaverPath
   ${If} $0 == ""
-    StrCpy $0 "$SYSDIR\${SAVER_NAME}.scr"
+    StrCpy $0 $SaverPath
   ${EndIf}
   WriteRegStr HKCU "Control Panel\Desktop" "SCRNSAVE.EXE" "$0"
   WriteRegStr HKCU "Control Panel\Desktop" "ScreenSaveActive" "1"
@@ -161,18 +324,36 @@ Function OpenSaverSettings
   Exec '"$SYSDIR\control.exe" desk.cpl,@0,1'
 FunctionEnd
 
+; Ends the installation with the reason on the stack; .onInstFailed takes
+; back what it wrote.
+!macro Fail reason
+  MessageBox MB_ICONSTOP "${reason}" /SD IDOK
+  SetErrorLevel 2
+  Abort
+!macroend
+
+; Whatever a failed installation wrote goes again: its log names every file,
+; the saver first, so nothing is left that nothing could remove.
+Function .onInstFailed
+  ${If} $Written == 1
+    Push $INSTDIR
+    Call RemoveEarlierInstallation
+    RMDir $INSTDIR
+    DeleteRegKey HKLM $UninstallKey
+  ${EndIf}
+FunctionEnd
+
 Section "Install"
   Call CheckInstallFolder
+  ${If} $Problem != ""
+    !insertmacro Fail $Problem
+  ${EndIf}
 
+  StrCpy $Written 1
   Push $INSTDIR
   Call RemoveEarlierInstallation
-  ${If} ${Errors}
-    MessageBox MB_ICONSTOP "The folder $INSTDIR holds the installation of another program. Choose another folder." /SD IDOK
-    SetErrorLevel 2
-    Abort
-  ${EndIf}
   ; An earlier installation in another folder goes with that folder.
-  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $0 HKLM $UninstallKey "InstallLocation"
   ${If} $0 != ""
   ${AndIf} $0 != $INSTDIR
     Push $0
@@ -180,22 +361,61 @@ Section "Install"
     RMDir $0
   ${EndIf}
 
-  SetOutPath $INSTDIR
-  SetOverwrite on
-  File "/oname=$SYSDIR\${SAVER_NAME}.scr" "${SAVER_SOURCE}"
-  !insertmacro InstallShowFiles
-
+  ; The log comes first, so that whatever follows is a file that it names.
+  ${WrapPath} $9 $INSTDIR
   ClearErrors
+  CreateDirectory $INSTDIR
   FileOpen $0 "$INSTDIR\INSTALL.LOG" w
   ${If} ${Errors}
-    MessageBox MB_ICONSTOP "Setup cannot write $INSTDIR\INSTALL.LOG." /SD IDOK
-    SetErrorLevel 2
-    Abort
+    !insertmacro Fail "Setup cannot write its install log into this folder:$\r$\n$9"
   ${EndIf}
-  !insertmacro WriteInstallLog
+  ; FileWrite writes in the system's ANSI code page, as the uninstaller reads.
+  FileWrite $0 "$SaverFile$\r$\n"
+  ${For} $1 1 ${FILE_COUNT}
+    ReadINIStr $2 "$PLUGINSDIR\texts.ini" "files" $1
+    FileWrite $0 "$INSTDIR\$2$\r$\n"
+  ${Next}
   FileClose $0
+  ${If} ${Errors}
+    !insertmacro Fail "Setup cannot write its install log into this folder:$\r$\n$9"
+  ${EndIf}
 
-  !insertmacro WriteUninstallValues
+  SetOutPath $INSTDIR
+  SetOverwrite on
+  ClearErrors
+  !insertmacro InstallShowFiles
+  ${If} ${Errors}
+    !insertmacro Fail "Setup cannot write the show's files into this folder:$\r$\n$9"
+  ${EndIf}
+
+  ClearErrors
+  WriteRegStr HKLM $UninstallKey "DisplayName" $ShowName
+  WriteRegStr HKLM $UninstallKey "UninstallString" '"$INSTDIR\uninstaller.exe"'
+  WriteRegStr HKLM $UninstallKey "QuietUninstallString" '"$INSTDIR\uninstaller.exe" /S'
+  WriteRegStr HKLM $UninstallKey "InstallLocation" $INSTDIR
+  WriteRegStr HKLM $UninstallKey "DisplayIcon" $SaverPath
+  WriteRegStr HKLM $UninstallKey "Publisher" $Publisher
+  WriteRegDWORD HKLM $UninstallKey "VersionMajor" ${VERSION_MAJOR}
+  WriteRegDWORD HKLM $UninstallKey "VersionMinor" ${VERSION_MINOR}
+  WriteRegStr HKLM $UninstallKey "DisplayVersion" "${VERSION_MAJOR}.${VERSION_MINOR}"
+  WriteRegDWORD HKLM $UninstallKey "EstimatedSize" ${ESTIMATED_SIZE}
+  WriteRegDWORD HKLM $UninstallKey "NoModify" 1
+  WriteRegDWORD HKLM $UninstallKey "NoRepair" 1
+  ${If} $Url != ""
+    WriteRegStr HKLM $UninstallKey "URLInfoAbout" $Url
+    WriteRegStr HKLM $UninstallKey "HelpLink" $Url
+  ${EndIf}
+  ${If} ${Errors}
+    !insertmacro Fail "Setup cannot enter $ShowName in the list of installed programs."
+  ${EndIf}
+
+  ; The saver last: the display settings list it only once everything that
+  ; removes it again is in place.
+  ClearErrors
+  File "/oname=$SaverFile" "${SAVER_SOURCE}"
+  ${If} ${Errors}
+    !insertmacro Fail "Setup cannot write the saver into the system folder:$\r$\n$SaverFile"
+  ${EndIf}
 
   ${If} ${Silent}
     ${GetParameters} $1

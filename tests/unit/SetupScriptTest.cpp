@@ -1,8 +1,6 @@
-// The setup script that showmaker writes for makensis, read the way the
-// installed setup carries it out: its install log reads back through the
-// uninstaller's own reader and names the uninstall key that the script
-// writes, with the uninstaller's seven values. And `setup` as a user meets
-// it when something is missing.
+// The setup script and texts that showmaker writes for makensis, and
+// `setup` as a user meets it: hostile texts that makensis compiles, a
+// description that the welcome page holds, and what is missing or wrong.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/unit/MemoryLog.h"
 #include "tests/unit/ShowmakerFixtures.h"
 #include "tools/showmaker/SetupMaker.h"
 #include "tools/showmaker/ShowTool.h"
@@ -20,37 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char kSystemFolder[] = "C:\\WINDOWS\\system32";
-
-// An NSIS string as the setup sees it at run time: escapes resolved and
-// the two folders it uses put in. False on anything else that starts with "$".
-bool Evaluate(const std::string& text, const std::string& installFolder, std::string& value) {
-    value.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '$') {
-            value += text[i];
-            continue;
-        }
-        const std::string rest = text.substr(i + 1);
-        const struct {
-            const char* written;
-            std::string meant;
-        } escapes[] = {{"$", "$"}, {"\\\"", "\""}, {"\\r", "\r"}, {"\\n", "\n"}, {"\\t", "\t"},
-                       {"SYSDIR", kSystemFolder}, {"INSTDIR", installFolder}};
-        bool known = false;
-        for (const auto& e : escapes) {
-            if (rest.rfind(e.written, 0) == 0) {
-                value += e.meant;
-                i += std::string(e.written).size();
-                known = true;
-                break;
-            }
-        }
-        if (!known) return false;
-    }
-    return true;
-}
 
 // The lines of one macro of the script.
 std::vector<std::string> MacroLines(const std::string& script, const std::string& macro) {
@@ -66,160 +32,154 @@ std::vector<std::string> MacroLines(const std::string& script, const std::string
     return lines;
 }
 
-// The quoted argument number n (from 0) of a script line.
-std::string Quoted(const std::string& line, int n) {
-    std::size_t at = 0;
-    for (int k = 0;; ++k) {
-        const std::size_t open = line.find('"', at);
-        std::size_t close = open + 1;
-        while (close < line.size() && !(line[close] == '"' && line[close - 1] != '\\')) ++close;
-        if (open == std::string::npos || close >= line.size()) return "(none)";
-        if (k == n) return line.substr(open + 1, close - open - 1);
-        at = close + 1;
-    }
-}
-
-std::string Define(const std::string& script, const std::string& name) {
-    const std::string start = "!define " + name + " ";
-    const std::size_t at = script.find(start);
-    if (at == std::string::npos) return "(none)";
-    return Quoted(script.substr(at, script.find('\n', at) - at), 0);
-}
-
-struct ShowCase {
-    const char* what;
-    std::string saverName;
-    std::vector<std::string> songs;
-};
-
-class SetupScriptTest : public testing::TestWithParam<ShowCase> {};
-
-TEST_P(SetupScriptTest, WritesTheLogAndTheKeyThatTheUninstallerReads) {
-    const ShowCase& c = GetParam();
+SetupShow Show(const std::string& name, const std::vector<std::string>& songs) {
     SetupShow show;
-    show.saverName = c.saverName;
-    show.showName = c.saverName;
-    show.installFiles.push_back(c.saverName + ".dat");
-    for (const std::string& song : c.songs) show.installFiles.push_back(song);
+    show.saverName = show.showName = name;
+    show.installFiles.push_back(name + ".dat");
+    show.installSources.push_back("show.dat");
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        show.installFiles.push_back(songs[i]);
+        show.installSources.push_back("song" + std::to_string(i + 1));
+    }
     show.installFiles.push_back("uninstaller.exe");
-    show.installSources.assign(show.installFiles.size(), "/tmp/x");
+    show.installSources.push_back("uninstaller.exe");
+    return show;
+}
+
+// Every file is copied under the name that the texts give its number, the
+// uninstaller first, from its packed file; the numbers are the order of the
+// install log, which must read back through the uninstaller's reader.
+TEST(SetupScript, CopiesEveryFileUnderItsNumberTheUninstallerFirst) {
+    const SetupShow show = Show("Ocean", {"juk00001.wav", "juk00002.mp3"});
     std::string script, problem;
     ASSERT_TRUE(SetupScript(show, script, problem)) << problem;
-
-    const std::string folder = "C:\\Program Files\\" + c.saverName;
-    std::string log;
-    for (const std::string& line : MacroLines(script, "WriteInstallLog")) {
-        ASSERT_EQ(line.rfind("FileWrite $0 \"", 0), 0u) << line;
-        std::string text;
-        ASSERT_TRUE(Evaluate(Quoted(line, 0), folder, text)) << line;
-        log += text;
-    }
-    std::vector<std::string> expected{std::string(kSystemFolder) + "\\" + c.saverName + ".scr"};
-    for (const std::string& file : show.installFiles) expected.push_back(folder + "\\" + file);
-    MemoryLog file(log);
-    std::vector<std::string> read;
-    char entry[kLogEntrySize];
-    while (ReadLogEntry(file, entry, sizeof entry) != 0) read.emplace_back(entry);
-    EXPECT_EQ(read, expected);
-    EXPECT_EQ(log.find("\n\n"), std::string::npos);
-
-    SaverEntry saver;
-    ASSERT_TRUE(ParseFirstEntry(read.front().c_str(), saver));
-    EXPECT_EQ(saver.saverName, c.saverName);
-    std::string key;
-    ASSERT_TRUE(Evaluate(Define(script, "UNINSTALL_KEY"), folder, key));
-    EXPECT_EQ(key, UninstallKeyName(saver)) << "the key that the uninstaller opens";
-
-    std::vector<std::string> values;
-    for (const std::string& line : MacroLines(script, "WriteUninstallValues")) {
-        EXPECT_EQ(Quoted(line, 0), "${UNINSTALL_KEY}") << line;
-        values.push_back(Quoted(line, 1));
-    }
-    EXPECT_EQ(values, std::vector<std::string>(std::begin(kUninstallValues), std::end(kUninstallValues)));
-    std::string installLocation;
-    ASSERT_TRUE(Evaluate(Quoted(MacroLines(script, "WriteUninstallValues").at(2), 2), folder, installLocation));
-    EXPECT_EQ(installLocation, folder) << "the installed saver finds its show there";
+    EXPECT_EQ(MacroLines(script, "InstallShowFiles"),
+              (std::vector<std::string>{"!insertmacro InstallShowFile 4 \"uninstaller.exe\"",
+                                        "!insertmacro InstallShowFile 1 \"show.dat\"",
+                                        "!insertmacro InstallShowFile 2 \"song1\"",
+                                        "!insertmacro InstallShowFile 3 \"song2\""}));
+    EXPECT_NE(script.find("!define FILE_COUNT \"4\""), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shows, SetupScriptTest,
-    testing::Values(ShowCase{"plain", "Ocean", {"juk00001.wav", "juk00002.mp3"}},
-                    ShowCase{"blank_and_accent", "Caf\xC3\xA9 Saver", {"juk_0001.wav"}},
-                    ShowCase{"dollars_and_quotes", "Deep 100% $HOME 'x'", {}}),
-    [](const testing::TestParamInfo<ShowCase>& p) { return std::string(p.param.what); });
-
 TEST(SetupScript, RefusesAFileThatWouldSplitTheLog) {
-    SetupShow show;
-    show.saverName = "Ocean";
-    show.installFiles = {"Ocean.dat", "juk\n0001.wav"};
-    show.installSources = {"/tmp/a", "/tmp/b"};
+    SetupShow show = Show("Ocean", {"juk\n0001.wav"});
     std::string script, problem;
     EXPECT_FALSE(SetupScript(show, script, problem));
     EXPECT_NE(problem.find("control character"), std::string::npos) << problem;
 }
 
-bool IsUtf8(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        i += length;
-    }
-    return true;
-}
-
-TEST(SetupScript, ShortensALongDescriptionBetweenCharacters) {
-    SetupShow show;
-    show.saverName = show.showName = "Ocean";
-    show.installFiles = {"Ocean.dat"};
-    show.installSources = {"/tmp/a"};
-    show.description = "x";
-    for (int i = 0; i < 300; ++i) show.description += "\xC3\xA9";  // "é", two bytes each, from an odd offset
-    std::string script, problem;
-    ASSERT_TRUE(SetupScript(show, script, problem)) << problem;
-    const std::string welcome = Define(script, "SHOW_TEXT");
-    EXPECT_TRUE(IsUtf8(welcome));
-    EXPECT_LT(welcome.size(), 600u) << "the page's text fits one NSIS string";
-    EXPECT_NE(welcome.find("\xC3\xA9...$\\r$\\n"), std::string::npos) << welcome.substr(0, 40);
-}
-
-struct EscapeCase {
-    std::string text, quoted;
+// Texts that makensis would read as its own syntax, or that stopped it.
+const char* const kHostileTexts[] = {
+    "Show ${NSISDIR}", "Made ${__DATE__}; ${If} ok", "$\\n $\\r $\\t", "$$ and $INSTDIR", "$(^Name)",
+    "!include x", "a ; b # c", "100% %TEMP%", "say \"hi\" 'there'", "Back`quote", "Caf\xC3\xA9 \xE2\x80\x99s",
 };
 
-class NsisQuotedTest : public testing::TestWithParam<EscapeCase> {};
-
-TEST_P(NsisQuotedTest, TakesTheTextAsItIs) {
-    EXPECT_EQ(NsisQuoted(GetParam().text), GetParam().quoted);
-    std::string back;
-    ASSERT_TRUE(Evaluate(GetParam().quoted, "", back));
-    EXPECT_EQ(back, GetParam().text);
+// None of the show's texts reaches the script but through the version
+// information, which makensis then stores as it is.
+TEST(SetupScript, KeepsTheShowsTextsOutOfTheScript) {
+    for (const char* text : kHostileTexts) {
+        SetupShow show = Show(text, {});
+        show.description = std::string("About ") + text;
+        show.publisher = std::string("By ") + text;
+        show.url = "https://example.org/";
+        std::string script, problem;
+        ASSERT_TRUE(SetupScript(show, script, problem)) << text << ": " << problem;
+        std::istringstream in(script);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("VIAddVersionKey ", 0) == 0) {
+                EXPECT_EQ(line.find("${N"), std::string::npos) << line;
+                EXPECT_EQ(line.find("${_"), std::string::npos) << line;
+                continue;
+            }
+            EXPECT_EQ(line.find(text), std::string::npos) << line;
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, NsisQuotedTest,
-                         testing::Values(EscapeCase{"Sea & Sky", "Sea & Sky"}, EscapeCase{"$INSTDIR", "$$INSTDIR"},
-                                         EscapeCase{"${X} $(Y)", "$${X} $$(Y)"},
-                                         EscapeCase{"say \"hi\"", "say $\\\"hi$\\\""},
-                                         EscapeCase{"two\r\nlines\tand", "two$\\r$\\nlines$\\tand"}));
+// The texts file in UTF-16 with its byte-order mark; every value quoted.
+TEST(SetupTexts, WritesEveryValueQuotedInUtf16) {
+    SetupShow show = Show("Caf\xC3\xA9 & \xF0\x9F\x8C\x8A", {});
+    show.description = "One\r\ntwo";
+    const std::string texts = SetupTexts(show);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts.substr(0, 2), "\xFF\xFE");
+    std::string ascii;
+    for (std::size_t i = 2; i + 1 < texts.size(); i += 2)
+        ascii += texts[i + 1] == 0 && static_cast<unsigned char>(texts[i]) < 0x80 ? texts[i] : '?';
+    EXPECT_NE(ascii.find("name=\"Caf? & ??\"\r\n"), std::string::npos) << ascii;
+    EXPECT_NE(ascii.find("nameDA=\"Caf? && ??\"\r\n"), std::string::npos) << ascii;
+    EXPECT_NE(ascii.find("lines=\"2\"\r\nline1=\"One\"\r\nline2=\"two\"\r\n"), std::string::npos) << ascii;
+    EXPECT_NE(ascii.find("[files]\r\n1=\"Caf? & ??.dat\"\r\n2=\"uninstaller.exe\"\r\n"), std::string::npos) << ascii;
+    // U+00E9 as one unit, U+1F30A as a surrogate pair.
+    EXPECT_NE(texts.find(std::string("\xE9\x00 \x00&\x00 \x00\x3C\xD8\x0A\xDF", 12)), std::string::npos);
+}
+
+struct WelcomeCase {
+    const char* what;
+    std::string description, showName;
+    std::vector<std::string> lines;
+    bool shortened;
+};
+
+class WelcomeLinesTest : public testing::TestWithParam<WelcomeCase> {};
+
+TEST_P(WelcomeLinesTest, KeepsThePagesOwnLinesInView) {
+    bool shortened = false;
+    EXPECT_EQ(WelcomeLines(GetParam().description, GetParam().showName, shortened), GetParam().lines);
+    EXPECT_EQ(shortened, GetParam().shortened);
+}
+
+std::string Lines(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "Line " + std::to_string(i) + "\n";
+    return text;
+}
+std::string Words(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += (i ? " " : "") + std::string("word");
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptions, WelcomeLinesTest,
+    testing::Values(
+        WelcomeCase{"short", "Photos of nature.", "Ocean", {"Photos of nature."}, false},
+        WelcomeCase{"line_breaks_and_controls", "One\r\n\r\ntwo\tthree\fx\rfour\n\n", "Ocean",
+                    {"One", "", "two three x", "four"}, false},
+        WelcomeCase{"empty", "", "Ocean", {}, false},
+        // Nine lines of room beside a short name: the ninth ends in an ellipsis.
+        WelcomeCase{"thirty_lines", Lines(30), "Ocean",
+                    {"Line 1", "Line 2", "Line 3", "Line 4", "Line 5", "Line 6", "Line 7", "Line 8",
+                     "Line 9\xE2\x80\xA6"},
+                    true},
+        // 9 lines of 48 less one: the last whole word that fits, then the ellipsis.
+        WelcomeCase{"one_long_paragraph", Words(200), "Ocean", {Words(86) + "\xE2\x80\xA6"}, true},
+        // A long name takes room of its own.
+        WelcomeCase{"long_name", Lines(8), std::string(100, 'N'),
+                    {"Line 1", "Line 2", "Line 3", "Line 4", "Line 5", "Line 6", "Line 7\xE2\x80\xA6"}, true},
+        // Characters, not bytes: 300 "é" are 7 lines.
+        WelcomeCase{"accents", [] { std::string t; for (int i = 0; i < 300; ++i) t += "\xC3\xA9"; return t; }(),
+                    "Ocean", {[] { std::string t; for (int i = 0; i < 300; ++i) t += "\xC3\xA9"; return t; }()},
+                    false}),
+    [](const testing::TestParamInfo<WelcomeCase>& p) { return std::string(p.param.what); });
 
 // A saver folder as `build` leaves it, with a stand-in module and uninstaller.
 class SetupCommand : public testing::Test {
 protected:
-    void SetUp() override {
-        folder = scratch.Path() / "Sea Show";
+    void SetUp() override { MakeFolder("Sea Show", "Photos."); }
+    void MakeFolder(const std::string& name, const std::string& description) {
+        folder = scratch.Path() / name;
         fs::create_directories(folder);
         const std::string picture = scratch / "p.jpg";
         fixtures::WriteBytes(picture, fixtures::Jpeg(fixtures::Quadrants(32, 32, fixtures::kRed, fixtures::kRed,
                                                                          fixtures::kBlue, fixtures::kBlue)));
         std::ostringstream out, err;
-        ASSERT_EQ(RunShowmaker({"create", (folder / "Sea Show.dat").string(), "--name", "Sea Show", "--mode", "panel",
-                                picture, picture},
+        ASSERT_EQ(RunShowmaker({"create", (folder / (name + ".dat")).string(), "--name", name, "--description",
+                                description, "--mode", "panel", picture, picture},
                                out, err),
                   0)
             << err.str();
-        fixtures::WriteBytes((folder / "Sea Show.scr").string(), {'M', 'Z'});
+        fixtures::WriteBytes((folder / (name + ".scr")).string(), {'M', 'Z'});
         fixtures::WriteBytes(scratch / "uninstaller.exe", {'M', 'Z'});
     }
     int Setup(const std::vector<std::string>& more, std::string& err) {
@@ -256,6 +216,41 @@ TEST_F(SetupCommand, RefusesWhatIsNoSaverFolder) {
     fs::remove_all(folder);
     EXPECT_EQ(Setup({}, err), 1);
     EXPECT_NE(err.find("no such saver folder"), std::string::npos) << err;
+}
+
+// makensis itself takes every text that a Windows file name, a description
+// or a publisher may hold.
+TEST_F(SetupCommand, MakesASetupOfTextsThatLookLikeScript) {
+    for (const char* text : kHostileTexts) {
+        const std::string name = SaverNameProblem(text).empty() ? text : "Sea Show";
+        MakeFolder(name, std::string("Made ${__DATE__}\f$\\n\t") + text);
+        std::string err;
+        EXPECT_EQ(Setup({"--publisher", text, "--version", "2.5"}, err), 0) << text << ": " << err;
+        EXPECT_TRUE(fs::is_regular_file(scratch / (name + " Setup.exe"))) << text;
+        fs::remove_all(folder);
+    }
+}
+
+TEST_F(SetupCommand, RefusesANameTooLongForTheDefaultFolder) {
+    fs::remove_all(folder);
+    const std::string longest(115, 'n'), tooLong(116, 'n');
+    std::string err;
+    MakeFolder(longest, "");
+    EXPECT_EQ(Setup({}, err), 0) << err;
+    fs::remove_all(folder);
+    MakeFolder(tooLong, "");
+    EXPECT_EQ(Setup({}, err), 1);
+    EXPECT_NE(err.find("the name is too long for the setup's folder C:\\Program Files (x86)\\NAME"), std::string::npos)
+        << err;
+}
+
+TEST_F(SetupCommand, TakesOnlyAWebAddressForTheProgramsList) {
+    std::string err;
+    for (const char* url : {"file:///C:/Windows/notepad.exe", "C:\\x.exe", "https://a b", "www.example.org"}) {
+        EXPECT_EQ(Setup({"--url", url}, err), 1) << url;
+        EXPECT_NE(err.find("--url"), std::string::npos) << err;
+    }
+    EXPECT_EQ(Setup({"--url", "https://example.org/shows?id=1&x=%20"}, err), 0) << err;
 }
 
 TEST_F(SetupCommand, RefusesAVersionThatIsNotTwoNumbers) {

@@ -32,9 +32,55 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kUninstallerFile[] = "uninstaller.exe";
-// The welcome page's text is one NSIS string of at most 1024 characters,
-// with the show's name and the page's own sentences in it.
-constexpr std::size_t kMaxWelcomeDescription = 400;
+// The folder that a 32-bit setup offers on 64-bit Windows, the longest default.
+constexpr char kDefaultFolder[] = "C:\\Program Files (x86)\\";
+
+// The code points of a UTF-8 text; a byte that opens no valid sequence
+// counts as U+FFFD.
+std::u32string CodePoints(const std::string& text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool valid = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (!valid || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+            out += U'\xFFFD';
+            ++i;
+        } else {
+            out += c;
+            i += length;
+        }
+    }
+    return out;
+}
+
+std::string Utf8OfCodePoints(const std::u32string& text) {
+    std::string out;
+    for (const char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
 
 // Paths and names as this program holds them, as UTF-8 for the script:
 // Windows hands an ANSI (Windows-1252) command line, Linux UTF-8.
@@ -185,19 +231,102 @@ bool FindSaverParts(const std::string& folder, SaverFolderParts& parts, std::str
 
 }  // namespace
 
-std::string NsisQuoted(const std::string& text) {
+std::string VersionInfoQuoted(const std::string& text) {
+    // makensis expands "${...}" and "$\x" in these strings but keeps "$$":
+    // a dollar written as the symbol of its code point is never read again.
     std::string out;
     for (const char c : text) {
-        switch (c) {
-            case '$': out += "$$"; break;
-            case '"': out += "$\\\""; break;
-            case '\r': out += "$\\r"; break;
-            case '\n': out += "$\\n"; break;
-            case '\t': out += "$\\t"; break;
-            default: out += c;
-        }
+        if (c == '$') out += "${U+24}";
+        else if (c == '"') out += "$\\\"";
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) out += ' ';
+        else out += c;
     }
     return out;
+}
+
+std::vector<std::string> WelcomeLines(const std::string& description, const std::string& showName, bool& shortened) {
+    // The page's text box holds about 16 lines of 48 characters of the
+    // dialog font; two are kept free for wider letters.
+    constexpr std::size_t kWidth = 48, kPageLines = 14;
+    const auto wrapped = [&](const std::u32string& line) {
+        return std::max<std::size_t>(1, (line.size() + kWidth - 1) / kWidth);
+    };
+    // Its own sentences: the one naming the show, a blank line, "Click Next
+    // to continue.", and the blank line after the description.
+    const std::u32string own = CodePoints("Setup installs the screen saver " + showName + " on this computer.");
+    const std::size_t ownLines = wrapped(own) + 3;
+    std::size_t room = kPageLines > ownLines ? kPageLines - ownLines : 0;
+
+    std::vector<std::string> lines;
+    shortened = false;
+    std::vector<std::string> texts{std::string()};
+    for (std::size_t i = 0; i < description.size(); ++i) {
+        const char c = description[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < description.size() && description[i + 1] == '\n') ++i;
+            texts.emplace_back();
+        } else {
+            // Other control characters (tabs, form feeds) draw as boxes or nothing.
+            texts.back() += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+        }
+    }
+    while (!texts.empty() && texts.back().find_first_not_of(' ') == std::string::npos) texts.pop_back();
+    for (const std::string& text : texts) {
+        std::u32string line = CodePoints(text);
+        const std::size_t need = wrapped(line);
+        if (need <= room) {
+            lines.push_back(text);
+            room -= need;
+            continue;
+        }
+        shortened = true;
+        if (room > 0) {
+            // As much as the room holds, ended at a word.
+            std::size_t keep = room * kWidth - 1;
+            line.resize(std::min(line.size(), keep));
+            const std::size_t blank = line.find_last_of(U' ');
+            if (blank != std::u32string::npos && blank > 0) line.resize(blank);
+            while (!line.empty() && line.back() == U' ') line.pop_back();
+            lines.push_back(Utf8OfCodePoints(line) + "\xE2\x80\xA6");
+        } else if (!lines.empty()) {
+            lines.back() += "\xE2\x80\xA6";
+        }
+        break;
+    }
+    return lines;
+}
+
+std::string SetupTexts(const SetupShow& show) {
+    std::string ini = "[show]\r\n";
+    const auto value = [&](const std::string& key, const std::string& text) {
+        ini += key + "=\"" + text + "\"\r\n";
+    };
+    value("saver", show.saverName);
+    value("name", show.showName);
+    value("nameDA", DoubledAmpersands(show.showName));
+    value("publisher", show.publisher);
+    value("url", show.url);
+    bool shortened = false;
+    const std::vector<std::string> lines = WelcomeLines(show.description, show.showName, shortened);
+    value("lines", std::to_string(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) value("line" + std::to_string(i + 1), DoubledAmpersands(lines[i]));
+    ini += "[files]\r\n";
+    for (std::size_t i = 0; i < show.installFiles.size(); ++i) value(std::to_string(i + 1), show.installFiles[i]);
+
+    std::string bytes = "\xFF\xFE";
+    for (const char32_t c : CodePoints(ini)) {
+        const auto unit = [&](char32_t u) {
+            bytes += static_cast<char>(u & 0xFF);
+            bytes += static_cast<char>((u >> 8) & 0xFF);
+        };
+        if (c < 0x10000) {
+            unit(c);
+        } else {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+    return bytes;
 }
 
 bool SetupScript(const SetupShow& show, std::string& script, std::string& problem) {
@@ -205,101 +334,56 @@ bool SetupScript(const SetupShow& show, std::string& script, std::string& proble
         problem = "every installed file needs its source";
         return false;
     }
-    const std::string saver = NsisQuoted(show.saverName);
-
-    // The install log: the saver in the system folder first, then the files
-    // in the install folder, as the uninstaller reads them back. The folders
-    // are the setup's own variables; the names are taken as they are.
-    const std::string systemFolder = "$SYSDIR\\", installFolder = "$INSTDIR\\";
-    std::vector<std::string> entries{systemFolder + show.saverName + ".scr"};
-    for (const std::string& file : show.installFiles) entries.push_back(installFolder + file);
+    // The install log as the installed setup writes it, with a folder of
+    // the usual length: its entries must read back as themselves.
+    std::vector<std::string> entries{"C:\\Windows\\system32\\" + show.saverName + ".scr"};
+    for (const std::string& file : show.installFiles) entries.push_back("C:\\Program Files\\" + show.saverName + "\\" + file);
     std::string log;
     if (!FormatInstallLog(entries, log, problem)) return false;
-    const auto scriptEntry = [&](const std::string& entry) {
-        const std::string& folder = entry.rfind(systemFolder, 0) == 0 ? systemFolder : installFolder;
-        return folder + NsisQuoted(entry.substr(folder.size()));
-    };
-
-    // The uninstall key carries the seven values that the uninstaller deletes.
-    SaverEntry saverEntry;
-    if (!ParseFirstEntry(entries.front().c_str(), saverEntry)) {
-        problem = "the saver's entry names no saver";
-        return false;
-    }
-    const std::string key = "HKLM \"${UNINSTALL_KEY}\" ";
-    const std::map<std::string, std::string> values{
-        {"DisplayName", "WriteRegStr " + key + "\"DisplayName\" \"${SHOW_NAME}\""},
-        {"UninstallString", "WriteRegStr " + key + "\"UninstallString\" \"$\\\"$INSTDIR\\" + kUninstallerFile + "$\\\"\""},
-        {"InstallLocation", "WriteRegStr " + key + "\"InstallLocation\" \"$INSTDIR\""},
-        {"DisplayIcon", "WriteRegStr " + key + "\"DisplayIcon\" \"$SYSDIR\\${SAVER_NAME}.scr\""},
-        {"Publisher", "WriteRegStr " + key + "\"Publisher\" \"${PUBLISHER}\""},
-        {"VersionMajor", "WriteRegDWORD " + key + "\"VersionMajor\" ${VERSION_MAJOR}"},
-        {"VersionMinor", "WriteRegDWORD " + key + "\"VersionMinor\" ${VERSION_MINOR}"},
-    };
-    std::string valueLines;
-    for (const char* name : kUninstallValues) {
-        const auto value = values.find(name);
-        if (value == values.end()) {
-            problem = std::string("the setup writes no value ") + name + " of the uninstall key";
+    for (const std::string& source : show.installSources) {
+        if (source.empty() || source.find_first_of("\"$\\/`'") != std::string::npos) {
+            problem = "a packed file needs a plain name";
             return false;
         }
-        valueLines += "  " + value->second + "\n";
-    }
-    if (values.size() != std::size(kUninstallValues)) {
-        problem = "the setup writes a value that the uninstaller would leave behind";
-        return false;
     }
 
-    std::string description = show.description;
-    if (description.size() > kMaxWelcomeDescription) {
-        // Cut between two characters of the UTF-8 text, never inside one.
-        std::size_t cut = kMaxWelcomeDescription;
-        while (cut > 0 && (static_cast<unsigned char>(description[cut]) & 0xC0) == 0x80) --cut;
-        description = description.substr(0, cut) + "...";
-    }
-    std::string welcome = NsisQuoted(DoubledAmpersands(description));
-    if (!welcome.empty()) welcome += "$\\r$\\n$\\r$\\n";
-    welcome += "Setup installs the screen saver $(^NameDA) on this computer.$\\r$\\n$\\r$\\n$_CLICK";
-
-    const auto define = [](const char* name, const std::string& value) {
-        return std::string("!define ") + name + " \"" + value + "\"\n";
-    };
+    const std::uint64_t kilobytes = (show.installedBytes + 1023) / 1024;
     std::string s = "\xEF\xBB\xBF; The setup program of one show, made by showmaker for makensis.\n";
-    s += define("SAVER_NAME", saver);
-    s += define("SHOW_NAME", NsisQuoted(show.showName));
-    s += define("SHOW_NAME_DA", NsisQuoted(DoubledAmpersands(show.showName)));
-    s += define("SHOW_TEXT", welcome);
-    s += define("PUBLISHER", NsisQuoted(show.publisher));
-    s += define("VERSION_MAJOR", std::to_string(show.versionMajor));
-    s += define("VERSION_MINOR", std::to_string(show.versionMinor));
-    s += define("PRODUCT_VERSION", std::to_string(show.versionMajor) + "." + std::to_string(show.versionMinor) + ".0.0");
-    s += define("UNINSTALL_KEY", NsisQuoted(UninstallKeyName(saverEntry)));
-    s += define("SAVER_SOURCE", NsisQuoted(show.saverSource));
-    s += define("ICON", NsisQuoted(show.iconPath));
-    s += define("OUT_FILE", NsisQuoted(show.outFile));
+    const auto define = [&](const char* name, const std::string& value) {
+        s += std::string("!define ") + name + " \"" + value + "\"\n";
+    };
+    define("VERSION_MAJOR", std::to_string(show.versionMajor));
+    define("VERSION_MINOR", std::to_string(show.versionMinor));
+    define("ESTIMATED_SIZE", std::to_string(std::min<std::uint64_t>(kilobytes, 0xFFFFFFFFu)));
+    define("FILE_COUNT", std::to_string(show.installFiles.size()));
+    define("SAVER_SOURCE", kSetupSaver);
+    define("ICON", kSetupIcon);
+    define("TEXTS", kSetupTexts);
+    define("OUT_FILE", kSetupOutput);
 
+    const std::string version = std::to_string(show.versionMajor) + "." + std::to_string(show.versionMinor);
+    s += "VIProductVersion \"" + version + ".0.0\"\n";
+    const auto info = [&](const char* key, const std::string& text) {
+        s += std::string("VIAddVersionKey /LANG=1033 \"") + key + "\" \"" + VersionInfoQuoted(text) + "\"\n";
+    };
+    info("ProductName", show.showName);
+    info("FileDescription", show.showName + " Setup");
+    info("CompanyName", show.publisher);
+    info("FileVersion", version);
+    info("ProductVersion", version);
+    info("LegalCopyright", show.publisher);
+
+    // The uninstaller first, so that an interrupted setup leaves the means
+    // of removing what it copied.
     s += "!macro InstallShowFiles\n";
+    std::vector<std::size_t> order;
     for (std::size_t i = 0; i < show.installFiles.size(); ++i)
-        s += "  File \"/oname=$INSTDIR\\" + NsisQuoted(show.installFiles[i]) + "\" \"" +
-             NsisQuoted(show.installSources[i]) + "\"\n";
+        if (show.installFiles[i] == kUninstallerFile) order.insert(order.begin(), i);
+        else order.push_back(i);
+    for (const std::size_t i : order)
+        s += "  !insertmacro InstallShowFile " + std::to_string(i + 1) + " \"" + show.installSources[i] + "\"\n";
     s += "!macroend\n";
-
-    // The uninstaller reads no more than this of an entry.
-    s += "!macro CheckLogEntries\n";
-    for (const std::string& entry : entries)
-        s += "  StrLen $1 \"" + scriptEntry(entry) + "\"\n  ${If} $1 > " + std::to_string(kLogEntrySize - 1) +
-             "\n    MessageBox MB_ICONSTOP \"The path " + scriptEntry(entry) + " is too long for the install log. Choose a "
-             "shorter folder.\" /SD IDOK\n    SetErrorLevel 2\n    Abort\n  ${EndIf}\n";
-    s += "!macroend\n";
-
-    // $0: the open log. FileWrite writes in the system's ANSI code page.
-    s += "!macro WriteInstallLog\n";
-    for (std::size_t at = 0, end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2)
-        s += "  FileWrite $0 \"" + scriptEntry(log.substr(at, end - at)) + NsisQuoted("\r\n") + "\"\n";
-    s += "!macroend\n";
-
-    s += "!macro WriteUninstallValues\n" + valueLines + "!macroend\n";
-    s += "!include \"" + NsisQuoted(show.templatePath) + "\"\n";
+    s += std::string("!include \"") + kSetupTemplate + "\"\n";
     script = std::move(s);
     return true;
 }
@@ -315,6 +399,7 @@ CLI::App* AddSetupCommand(CLI::App& app, SetupOptions& o) {
     command->add_option("--publisher", o.publisher, "who gives the saver, as the list of installed programs shows it")
         ->capture_default_str();
     command->add_option("--version", o.version, "the saver's version, MAJOR.MINOR")->capture_default_str();
+    command->add_option("--url", o.url, "the show's web page (http:// or https://), linked from the list of installed programs");
     command->add_flag("-q,--quiet", o.quiet, "no progress lines");
     return command;
 }
@@ -342,6 +427,11 @@ int MakeSetup(const SetupOptions& o, std::ostream& out, std::ostream& err) {
     if (!ParseVersion(o.version, show.versionMajor, show.versionMinor))
         return fail("--version: \"" + o.version + "\" is not MAJOR.MINOR (two numbers up to 65535)");
 
+    if (!o.url.empty() && o.url.rfind("http://", 0) != 0 && o.url.rfind("https://", 0) != 0)
+        return fail("--url: \"" + o.url + "\" is not a web address (http:// or https://)");
+    if (o.url.find_first_of(" \"") != std::string::npos || o.url.find_first_of(std::string("\x00\r\n\t", 4)) != std::string::npos)
+        return fail("--url: a web address holds no blanks, quotes or control characters");
+
     std::error_code ec;
     const std::string uninstaller = o.uninstaller.empty() ? FACETRY_DEFAULT_UNINSTALLER : o.uninstaller;
     if (!fs::is_regular_file(PathOf(uninstaller), ec)) return fail("the uninstaller " + uninstaller + " was not found; name it with --uninstaller");
@@ -358,15 +448,18 @@ int MakeSetup(const SetupOptions& o, std::ostream& out, std::ostream& err) {
     show.showName = Windows1252ToUtf8(report.name);
     show.description = Windows1252ToUtf8(report.description);
 
-    // Everything makensis reads is copied under plain names: no path of the
-    // user's reaches the script, so no character in one can upset it.
+    show.url = ScriptText(o.url);
+
+    // Everything makensis reads is copied under plain names beside the
+    // script, which names only those: no path or text of the user's reaches
+    // it, so no character in one can upset it.
     const auto pack = [&](const fs::path& from, const std::string& as) {
-        const fs::path to = work / as;
-        return CopyInto(from, to, error) ? ScriptText(Utf8Of(to)) : std::string();
+        if (CopyInto(from, work / as, error)) show.installedBytes += fs::file_size(from, ec);
+        return as;
     };
-    show.saverSource = pack(parts.scr, "saver.scr");
-    show.templatePath = pack(FACETRY_SETUP_TEMPLATE, "template.nsi");
-    show.iconPath = pack(FACETRY_SAVER_ICON, "saver.ico");
+    pack(parts.scr, kSetupSaver);
+    CopyInto(FACETRY_SETUP_TEMPLATE, work / kSetupTemplate, error);
+    CopyInto(FACETRY_SAVER_ICON, work / kSetupIcon, error);
     show.installFiles.push_back(ScriptText(parts.saverName + ".dat"));
     show.installSources.push_back(pack(parts.dat, "show.dat"));
     for (std::size_t i = 0; i < parts.songs.size(); ++i) {
@@ -376,8 +469,29 @@ int MakeSetup(const SetupOptions& o, std::ostream& out, std::ostream& err) {
     show.installFiles.push_back(kUninstallerFile);
     show.installSources.push_back(pack(PathOf(uninstaller), kUninstallerFile));
     if (!error.empty()) return fail(error);
-    const fs::path built = work / "package.exe";
-    show.outFile = ScriptText(Utf8Of(built));
+
+    // The longest entry of the install log in the folder that the setup
+    // offers; the uninstaller reads at most kLogEntrySize - 1 characters.
+    std::size_t longest = 0;
+    for (const std::string& file : show.installFiles)
+        longest = std::max(longest, std::string(kDefaultFolder).size() + ansiName.size() + 1 + CodePoints(file).size());
+    if (longest >= kLogEntrySize)
+        return fail("\"" + parts.saverName + "\": the name is too long for the setup's folder " + kDefaultFolder +
+                    "NAME (its paths would be " + std::to_string(longest) + " characters, at most " +
+                    std::to_string(kLogEntrySize - 1) + "); give the saver a shorter name");
+
+    bool shortened = false;
+    const std::vector<std::string> lines = WelcomeLines(show.description, show.showName, shortened);
+    if (shortened && !o.quiet) {
+        out << "setup: warning: the description is longer than the setup's welcome page holds; the page shows:\n";
+        for (const std::string& line : lines) out << "setup:   " << line << "\n";
+    }
+    {
+        std::ofstream texts(work / kSetupTexts, std::ios::binary);
+        texts << SetupTexts(show);
+        if (!texts) return fail("cannot write " + Utf8Of(work / kSetupTexts));
+    }
+    const fs::path built = work / kSetupOutput;
 
     std::string script, problem;
     if (!SetupScript(show, script, problem)) return fail(parts.saverName + ": " + problem);
