@@ -123,6 +123,18 @@ Function .onInit
     SetErrorLevel 2
     Quit
   ${EndIf}
+  ; A /D= folder that is not one is dropped for the default: the folder
+  ; checks must see what was named.
+  System::Call 'kernel32::GetCommandLineW() w .r0'
+  StrLen $1 $0
+  ${For} $2 0 $1
+    StrCpy $3 $0 4 $2
+    ${If} $3 S== " /D="
+      IntOp $2 $2 + 4
+      StrCpy $INSTDIR $0 "" $2
+      ${Break}
+    ${EndIf}
+  ${Next}
   ; Installing again offers the folder of the installation it replaces.
   ${If} $INSTDIR == ""
     ReadRegStr $INSTDIR HKLM $UninstallKey "InstallLocation"

@@ -53,6 +53,27 @@ std::string SystemFolder() {
     return folder;
 }
 
+// A 32-bit program on 64-bit Windows, where the system folder that it sees
+// is SysWOW64 under the name system32.
+bool OnWow64() {
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+// The command interpreter of the system's own kind: 64-bit on 64-bit Windows,
+// like the screen saver launcher and the programs list.
+std::string NativeProgram(const std::string& name) {
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    return std::string(windows) + (OnWow64() ? "\\sysnative\\" : "\\system32\\") + name;
+}
+
+std::uint64_t FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 std::string ProgramFiles() {
     char folder[MAX_PATH] = {};
     GetEnvironmentVariableA("ProgramFiles", folder, MAX_PATH);
@@ -146,13 +167,20 @@ std::string VersionText(const std::string& program, const char* field) {
 // songs, in a folder under /tmp that goes with the object.
 class MadeSetup {
 public:
-    MadeSetup(const std::string& saverName, const std::string& songs) : name(saverName) {
+    // Texts in the test's ANSI code page, as the other names.
+    struct Texts {
+        std::string description = "Photos of nature, given to a friend.";
+        std::string publisher = "Facetry tests";
+        std::string url;
+    };
+    MadeSetup(const std::string& saverName, const std::string& songs) : MadeSetup(saverName, songs, Texts()) {}
+    MadeSetup(const std::string& saverName, const std::string& songs, const Texts& texts) : name(saverName) {
         unixFolder = scene_e2e::UnixTempPath("setup-" + std::to_string(++made));
         folder = scene_e2e::WindowsPathOfUnix(unixFolder);
         CreateDirectoryA(folder.c_str(), nullptr);
         std::string command = "set -e\ncd " + unixFolder + "\nsm=" + ShellWord(FACETRY_NATIVE_SHOWMAKER) +
                               "\n\"$sm\" build " + ShellWord(name) + " -q --name " + ShellWord(name) +
-                              " --description " + ShellWord("Photos of nature, given to a friend.") +
+                              " --description " + ShellWord(texts.description) +
                               " --mode cube --distance 1 --spin-x 0 --spin-y 0 --saver " + ShellWord(FACETRY_SCR);
         for (const char song : songs) {
             const std::string file = std::string("tone-") + song + ".wav";
@@ -164,7 +192,8 @@ public:
             command += ShellWord(kPhotoFolder + photo);
         }
         command += "\n\"$sm\" setup " + ShellWord(name) + " --uninstaller " + ShellWord(FACETRY_UNINSTALLER) +
-                   " --publisher 'Facetry tests' --version 2.5";
+                   " --publisher " + ShellWord(texts.publisher) + " --version 2.5" +
+                   (texts.url.empty() ? std::string() : " --url " + ShellWord(texts.url));
         ok = scene_e2e::RunUnixShell("(" + command + "\n) >showmaker.log 2>&1");
         output = ReadAll(folder + "\\showmaker.log");
     }
@@ -187,6 +216,13 @@ struct Installation {
     std::string name, folder;
 
     std::string Saver() const { return SystemFolder() + "\\" + name + ".scr"; }
+    // The saver's file as a program of the system's own kind finds it.
+    std::string SaverPath() const {
+        if (!OnWow64()) return Saver();
+        char windows[MAX_PATH] = {};
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        return std::string(windows) + "\\SysWOW64\\" + name + ".scr";
+    }
     std::string Key() const { return kUninstallPath + name; }
     std::string Uninstaller() const { return folder + "\\uninstaller.exe"; }
 
@@ -213,18 +249,33 @@ struct Installation {
         EXPECT_EQ(ReadAll(folder + "\\INSTALL.LOG"), ExpectedLog(songs))
             << "the saver first, then every other file, CR LF, in the ANSI code page";
 
+        ExpectEntry(songs, "Facetry tests", "");
+    }
+
+    // The uninstall key as the programs list shows it.
+    void ExpectEntry(int songs, const std::string& publisher, const std::string& url) const {
+        std::uint64_t bytes = FileSize(Saver()) + FileSize(folder + "\\" + name + ".dat") + FileSize(Uninstaller());
+        for (int i = 1; i <= songs; ++i) bytes += FileSize(folder + "\\juk0000" + std::to_string(i) + ".wav");
         const struct {
             const char* value;
             std::string expected;
         } values[] = {{"DisplayName", name},
                       {"UninstallString", '"' + Uninstaller() + '"'},
+                      {"QuietUninstallString", '"' + Uninstaller() + "\" /S"},
                       {"InstallLocation", folder},
-                      {"DisplayIcon", Saver()},
-                      {"Publisher", "Facetry tests"},
+                      {"Publisher", publisher},
                       {"VersionMajor", "dword 2"},
-                      {"VersionMinor", "dword 5"}};
+                      {"VersionMinor", "dword 5"},
+                      {"DisplayVersion", "2.5"},
+                      {"EstimatedSize", "dword " + std::to_string((bytes + 1023) / 1024)},
+                      {"NoModify", "dword 1"},
+                      {"NoRepair", "dword 1"},
+                      {"URLInfoAbout", url.empty() ? "(no value)" : url},
+                      {"HelpLink", url.empty() ? "(no value)" : url}};
         for (const auto& v : values) EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, Key(), v.value), v.expected) << v.value;
-        EXPECT_EQ(ValueCount(Key()), 7) << "the seven values that the uninstaller removes, no more";
+        EXPECT_EQ(lstrcmpiA(RegText(HKEY_LOCAL_MACHINE, Key(), "DisplayIcon").c_str(), SaverPath().c_str()), 0)
+            << RegText(HKEY_LOCAL_MACHINE, Key(), "DisplayIcon") << " names the saver where every program finds it";
+        EXPECT_EQ(ValueCount(Key()), url.empty() ? 12 : 14) << "no value beyond these";
     }
 
     // uninstaller.exe /S from the install folder, as the list of installed
@@ -305,9 +356,32 @@ void ExpectCurrentSaver(const Installation& installed) {
     const std::string current = RegText(HKEY_CURRENT_USER, kDesktopKey, "SCRNSAVE.EXE");
     char longPath[MAX_PATH] = {};
     GetLongPathNameA(current.c_str(), longPath, MAX_PATH);
-    EXPECT_EQ(lstrcmpiA(longPath, installed.Saver().c_str()), 0) << current << " names the installed saver";
+    EXPECT_EQ(lstrcmpiA(longPath, installed.SaverPath().c_str()), 0) << current << " names the installed saver";
     EXPECT_EQ(current.find(' '), std::string::npos) << "Windows runs it as \"" << current << " /s\"";
     EXPECT_EQ(RegText(HKEY_CURRENT_USER, kDesktopKey, "ScreenSaveActive"), "1");
+}
+
+// The current saver and the entry's icon as the system's own programs see
+// them, and the saver started as the launcher starts it: "VALUE /s", by a
+// process of the system's kind (64-bit on 64-bit Windows).
+void ExpectTheSystemStartsTheCurrentSaver(const Installation& installed) {
+    const std::string cmd = NativeProgram("cmd.exe");
+    for (const std::string& path : {RegText(HKEY_CURRENT_USER, kDesktopKey, "SCRNSAVE.EXE"),
+                                    RegText(HKEY_LOCAL_MACHINE, installed.Key(), "DisplayIcon")}) {
+        e2e::Process check;
+        ASSERT_TRUE(check.Start(cmd, "/c if exist \"" + path + "\" (exit 0) else (exit 3)")) << cmd;
+        ASSERT_TRUE(check.WaitForExit(20000));
+        EXPECT_EQ(check.ExitCode(), 0u) << cmd << " does not find " << path;
+    }
+    const std::string current = RegText(HKEY_CURRENT_USER, kDesktopKey, "SCRNSAVE.EXE");
+    e2e::Process launcher;
+    ASSERT_TRUE(launcher.Start(cmd, "/c " + current + " /s"));
+    HWND window = nullptr;
+    EXPECT_TRUE(WaitUntil(kStartTimeout, [&] { return (window = FindWindowA(kSaverClass, nullptr)) != nullptr; }))
+        << cmd << " /c " << current << " /s shows no saver";
+    if (window) PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_TRUE(launcher.WaitForExit(15000));
+    EXPECT_TRUE(WaitUntil(10000, [] { return FindWindowA(kSaverClass, nullptr) == nullptr; }));
 }
 
 // The installed saver from the system folder: its show is not beside it, so
@@ -374,6 +448,7 @@ TEST_P(SilentSetup, InstallsRunsAndUninstallsWithoutATrace) {
     ExpectCurrentSaver(installed);
     e2e::Pump(500);
     EXPECT_GT(SettingsListener::heard, 0) << "the change of the screen saver is announced";
+    ExpectTheSystemStartsTheCurrentSaver(installed);
     ExpectTheSaverRunsItsShow(installed);
 
     installed.Uninstall();
@@ -421,7 +496,7 @@ TEST_F(SetupTest, InstallingAgainLeavesOneSetOfFiles) {
 class InteractiveSetup : public SetupTest {
 protected:
     static std::string TextOf(HWND control) {
-        char text[512] = {};
+        char text[2048] = {};
         SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
         return text;
     }
@@ -433,6 +508,22 @@ protected:
         auto& s = *reinterpret_cast<Search*>(data);
         if (IsWindowVisible(child) && TextOf(child).rfind(s.start, 0) == 0) s.found = child;
         return s.found == nullptr;
+    }
+    // A shown dialog of the process other than its main window: a message box.
+    static HWND OtherDialogOf(const e2e::Process& process, HWND main) {
+        HWND found = nullptr;
+        while ((found = FindWindowExA(nullptr, found, kDialogClass, nullptr)) != nullptr) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(found, &owner);
+            if (found != main && owner == process.Id() && IsWindowVisible(found)) return found;
+        }
+        return nullptr;
+    }
+    static BOOL CALLBACK LongestText(HWND child, LPARAM data) {
+        auto& longest = *reinterpret_cast<std::string*>(data);
+        const std::string text = TextOf(child);
+        if (text.size() > longest.size()) longest = text;
+        return TRUE;
     }
     // Any shown control of the window, on its current page, whose text begins so.
     static HWND FindText(HWND window, const std::string& start) {
@@ -480,7 +571,38 @@ TEST_F(InteractiveSetup, ShowsTheShowsNameAndInstallsWhenClickedThrough) {
 
     ASSERT_TRUE(ClickWhenReady(window, "&Next >"));
     ASSERT_TRUE(WaitUntil(10000, [&] { return TextOf(GetDlgItem(window, IDOK)) == "&Install"; })) << "the folder page";
-    EXPECT_NE(FindText(window, installed.folder), nullptr) << "the folder page offers " << installed.folder;
+    HWND folderBox = FindText(window, installed.folder);
+    ASSERT_NE(folderBox, nullptr) << "the folder page offers " << installed.folder;
+
+    // A folder that cannot be used keeps the user on the page, with a
+    // message the width of a dialog, and lets them choose again.
+    const std::string others = "C:\\Savers\\Other Program";
+    CreateDirectoryA("C:\\Savers", nullptr);
+    CreateDirectoryA(others.c_str(), nullptr);
+    const std::string othersLog = "C:\\Savers\\Other Program\\other.exe\r\n";
+    ASSERT_TRUE(e2e::WriteFileBytes(others + "\\INSTALL.LOG", std::vector<std::uint8_t>(othersLog.begin(), othersLog.end())));
+    const std::string tooLong = "C:\\Savers\\" + std::string(240, 'x');
+    for (const auto& [folder, says] : {std::pair{others, std::string("holds the installation of another program")},
+                                       std::pair{tooLong, std::string("is too long for the install log")}}) {
+        SendMessageA(folderBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+        ASSERT_TRUE(ClickWhenReady(window, "&Install"));
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitUntil(10000, [&] { return (box = OtherDialogOf(process, window)) != nullptr; })) << folder;
+        std::string text;
+        EnumChildWindows(box, LongestText, reinterpret_cast<LPARAM>(&text));
+        EXPECT_NE(text.find(says), std::string::npos) << text;
+        const RECT r = e2e::ScreenRectOf(box);
+        EXPECT_LT(r.right - r.left, 640) << "a message box of a dialog's width, not a page: " << text;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(WaitUntil(10000, [&] { return !IsWindow(box); }));
+        EXPECT_EQ(TextOf(GetDlgItem(window, IDOK)), "&Install") << "still on the folder page";
+    }
+    EXPECT_FALSE(Exists(installed.Saver())) << "nothing installed yet";
+    EXPECT_EQ(ReadAll(others + "\\INSTALL.LOG"), othersLog);
+    DeleteFileA((others + "\\INSTALL.LOG").c_str());
+    RemoveDirectoryA(others.c_str());
+    RemoveDirectoryA("C:\\Savers");
+    SendMessageA(folderBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(installed.folder.c_str()));
     ASSERT_TRUE(ClickWhenReady(window, "&Install"));
     // The progress page gives way to the finish page when the files are in.
     HWND current = nullptr;
@@ -497,6 +619,193 @@ TEST_F(InteractiveSetup, ShowsTheShowsNameAndInstallsWhenClickedThrough) {
     ExpectCurrentSaver(installed);
     installed.Uninstall();
     installed.ExpectRemoved();
+}
+
+// Wine's own programs list: the show is listed under its name and removed
+// through the entry's UninstallString, the client started with its current
+// folder on the Linux drive, as a shell starts it.
+TEST_F(SetupTest, TheSystemsProgramsListShowsAndRemovesTheShow) {
+    const Installation installed{"Nature Listed", ProgramFiles() + "\\Nature Listed"};
+    MadeSetup setup(installed.name, "a");
+    ASSERT_TRUE(setup.ok) << setup.output;
+    ASSERT_EQ(installed.Run(setup.Exe(), "/S"), 0u);
+    installed.ExpectInstalled(1);
+
+    const std::string listing = scene_e2e::UnixTempPath("programs.txt");
+    ASSERT_TRUE(scene_e2e::RunUnixShell("wine uninstaller --list >" + listing + " 2>/dev/null"));
+    const std::string listed = ReadAll(scene_e2e::WindowsPathOfUnix(listing));
+    EXPECT_NE(listed.find(installed.name + "|||" + installed.name), std::string::npos) << listed;
+
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA("Z:\\tmp");
+    e2e::Process client;
+    const bool started = client.Start(NativeProgram("uninstaller.exe"), "--remove \"" + installed.name + "\"");
+    SetCurrentDirectoryA(previous);
+    ASSERT_TRUE(started);
+    const auto press = [](const char* caption, int button) {
+        HWND box = nullptr;
+        if (!WaitUntil(20000, [&] { return (box = FindWindowA(kDialogClass, caption)) != nullptr; })) return false;
+        PostMessageA(box, WM_COMMAND, button, 0);
+        return true;
+    };
+    EXPECT_TRUE(press("Confirm File Deletion", IDYES));
+    EXPECT_TRUE(press("Program Removed", IDOK));
+    EXPECT_TRUE(client.WaitForExit(30000));
+    EXPECT_TRUE(WaitUntil(30000, [&] { return !Exists(installed.folder); })) << "the folder goes";
+    installed.ExpectRemoved();
+    EXPECT_FALSE(Exists("Z:\\DelUS.bat")) << "no removal script left behind";
+}
+
+// The texts that a show may carry, which makensis would read as its own
+// syntax, come out as they went in: the version information, the welcome
+// page, the programs list. (Test texts are in the ANSI code page.)
+TEST_F(SetupTest, TheShowsTextsStayText) {
+    std::string thirtyLines;
+    for (int i = 1; i <= 30; ++i) thirtyLines += "Line " + std::to_string(i) + "\n";
+    const struct {
+        std::string name, description, publisher, url, firstLine;
+    } cases[] = {
+        {"Show ${NSISDIR}", "Made ${__DATE__}; ${If} ok\f$\\n $\\t end", "$$ and $(^Name)",
+         "https://example.org/a?b=1&c=%20", "Made ${__DATE__}; ${If} ok $\\n $\\t end"},
+        {"Back`quote; #1 100%", "!include x\n\"quoted\" 'single'\ttab", "Pub ${X} `q` ;", "", "!include x"},
+        {"Anna\x92s Show", thirtyLines, "Anna\x92s", "", "Line 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MadeSetup setup(c.name, "", {c.description, c.publisher, c.url});
+        ASSERT_TRUE(setup.ok) << setup.output;
+        EXPECT_EQ(VersionText(setup.Exe(), "ProductName"), c.name);
+        EXPECT_EQ(VersionText(setup.Exe(), "CompanyName"), c.publisher);
+
+        // The welcome page, read and left without installing anything.
+        e2e::Process pages;
+        ASSERT_TRUE(pages.Start(setup.Exe(), ""));
+        HWND window = e2e::WaitForTopLevelWindow(pages, kDialogClass, kStartTimeout);
+        ASSERT_NE(window, nullptr);
+        HWND text = nullptr;
+        WaitUntil(kStartTimeout, [&] {
+            text = GetDlgItem(FindWindowExA(window, nullptr, kDialogClass, nullptr), 1202);
+            return text && IsWindowVisible(text) && GetWindowTextLengthA(text) > 0;
+        });
+        ASSERT_NE(text, nullptr);
+        char buffer[2048] = {};
+        GetWindowTextA(GetDlgItem(FindWindowExA(window, nullptr, kDialogClass, nullptr), 1201), buffer, sizeof buffer);
+        EXPECT_EQ(std::string(buffer), "Welcome to " + c.name + " Setup");
+        GetWindowTextA(text, buffer, sizeof buffer);
+        const std::string welcome = buffer;
+        EXPECT_EQ(welcome.rfind(c.firstLine + "\r\n", 0), 0u) << welcome;
+        EXPECT_NE(welcome.find("Setup installs the screen saver " + c.name + " on this computer."), std::string::npos)
+            << welcome;
+        const std::string click = "Click Next to continue.";
+        ASSERT_GE(welcome.size(), click.size());
+        EXPECT_EQ(welcome.substr(welcome.size() - click.size()), click);
+        // The whole text, wrapped as the label wraps it, fits the label.
+        RECT label{};
+        GetClientRect(text, &label);
+        RECT needed = label;
+        HDC dc = GetDC(text);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(text, WM_GETFONT, 0, 0)));
+        DrawTextA(dc, welcome.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(text, dc);
+        EXPECT_LE(needed.bottom, label.bottom) << "the page's own lines stay in view";
+        TerminateProcess(pages.Handle(), 0);
+        pages.WaitForExit(10000);
+
+        const Installation installed{c.name, ProgramFiles() + "\\" + c.name};
+        ASSERT_EQ(installed.Run(setup.Exe(), "/S"), 0u);
+        EXPECT_EQ(ReadAll(installed.folder + "\\INSTALL.LOG"), installed.ExpectedLog(0));
+        installed.ExpectEntry(0, c.publisher, c.url);
+        installed.Uninstall();
+        installed.ExpectRemoved();
+    }
+}
+
+// An uninstall entry of the same name that another program owns is never
+// read, written or removed.
+TEST_F(SetupTest, LeavesAnotherProgramsEntryOfTheSameNameAlone) {
+    const std::string name = "Zip Tool";
+    const std::string key = std::string(kUninstallPath) + name, folder = ProgramFiles() + "\\Zip Tool";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(e2e::WriteFileBytes(folder + "\\zt.exe", {'M', 'Z'}));
+    HKEY handle;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    const std::string uninstall = '"' + folder + "\\zt.exe\" /uninstall";
+    for (const auto& [value, text] : {std::pair<const char*, std::string>{"DisplayName", "Zip Tool 24"},
+                                      {"InstallLocation", folder},
+                                      {"UninstallString", uninstall}})
+        RegSetValueExA(handle, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(handle);
+
+    MadeSetup setup(name, "a");
+    ASSERT_TRUE(setup.ok) << setup.output;
+    const Installation intruder{name, folder};
+    for (const std::string& arguments : {std::string("/S"), std::string("/S /D=C:\\Savers\\Zip Tool")}) {
+        EXPECT_EQ(intruder.Run(setup.Exe(), arguments), 2u) << arguments << ": refused";
+        EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, key, "DisplayName"), "Zip Tool 24");
+        EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, key, "InstallLocation"), folder);
+        EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, key, "UninstallString"), uninstall);
+        EXPECT_EQ(ValueCount(key), 3);
+        EXPECT_TRUE(Exists(folder + "\\zt.exe"));
+        EXPECT_FALSE(Exists(folder + "\\INSTALL.LOG"));
+        EXPECT_FALSE(Exists(intruder.Saver()));
+        EXPECT_FALSE(Exists("C:\\Savers\\Zip Tool"));
+    }
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+    DeleteFileA((folder + "\\zt.exe").c_str());
+    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryA("C:\\Savers");
+}
+
+// A setup that fails, or is ended while it copies, leaves no saver that
+// nothing could remove: whatever stays is named by its install log.
+TEST_F(SetupTest, AFailedOrEndedSetupLeavesNothingThatCannotBeRemoved) {
+    const std::string name = "Nature Broken";
+    MadeSetup setup(name, "ab");
+    ASSERT_TRUE(setup.ok) << setup.output;
+    const std::string aFile = scene_e2e::WindowsPathOfUnix(scene_e2e::UnixTempPath("a-file"));
+    ASSERT_TRUE(e2e::WriteFileBytes(aFile, {'x'}));
+    for (const std::string& folder : {aFile, aFile + "\\sub"}) {
+        const Installation failed{name, folder};
+        EXPECT_EQ(failed.Run(setup.Exe(), "/S /D=" + folder), 2u) << folder;
+        EXPECT_FALSE(Exists(failed.Saver())) << folder;
+        EXPECT_EQ(ValueCount(failed.Key()), -1) << folder;
+        EXPECT_EQ(ReadAll(aFile), "x");
+    }
+    DeleteFileA(aFile.c_str());
+
+    // Ended at the first file it writes: the saver, the log or a show file.
+    const Installation ended{name, ProgramFiles() + "\\" + name};
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(setup.Exe(), "/S"));
+    const DWORD start = GetTickCount();
+    while (process.Running() && GetTickCount() - start < 60000 && !Exists(ended.Saver()) &&
+           !Exists(ended.folder + "\\INSTALL.LOG") && !Exists(ended.Uninstaller()))
+        Sleep(0);
+    TerminateProcess(process.Handle(), 1);
+    process.WaitForExit(10000);
+    const std::string log = ReadAll(ended.folder + "\\INSTALL.LOG");
+    if (Exists(ended.Saver())) {
+        EXPECT_EQ(log.rfind(ended.Saver() + "\r\n", 0), 0u) << "a saver without its log";
+    }
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((ended.folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string file = found.cFileName;
+            if (file == "." || file == ".." || file == "INSTALL.LOG") continue;
+            EXPECT_NE(log.find(ended.folder + "\\" + file + "\r\n"), std::string::npos) << file << " is in no log";
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    // The next setup takes it from there.
+    ASSERT_EQ(ended.Run(setup.Exe(), "/S"), 0u);
+    ended.ExpectInstalled(2);
+    ended.Uninstall();
+    ended.ExpectRemoved();
 }
 
 }  // namespace

@@ -15,3 +15,9 @@ target_compile_definitions(e2e_setup PRIVATE
   FACETRY_NATIVE_SHOWMAKER="${facetry_native_showmaker}" FACETRY_E2E_SHOTS="${FACETRY_E2E_SHOTS}")
 set_tests_properties(e2e_setup PROPERTIES TIMEOUT 600)
 facetry_listening_test(e2e_setup)
+# The same setup on 32-bit Windows, where the system folder is system32 for
+# every program.
+add_test(NAME e2e_setup_win32 COMMAND ${CMAKE_SOURCE_DIR}/scripts/prefix32-test.sh $<TARGET_FILE:e2e_setup>
+  --gtest_filter=SilentSetup.*:SetupTest.AFailedOrEnded*:SetupTest.TheSystemsProgramsList*)
+set_tests_properties(e2e_setup_win32 PROPERTIES LABELS e2e TIMEOUT 600 RUN_SERIAL ON)
+facetry_listening_test(e2e_setup_win32)

@@ -147,16 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
         WelcomeCase{"line_breaks_and_controls", "One\r\n\r\ntwo\tthree\fx\rfour\n\n", "Ocean",
                     {"One", "", "two three x", "four"}, false},
         WelcomeCase{"empty", "", "Ocean", {}, false},
-        // Nine lines of room beside a short name: the ninth ends in an ellipsis.
+        // Seven lines of room beside a short name: the seventh ends in an ellipsis.
         WelcomeCase{"thirty_lines", Lines(30), "Ocean",
-                    {"Line 1", "Line 2", "Line 3", "Line 4", "Line 5", "Line 6", "Line 7", "Line 8",
-                     "Line 9\xE2\x80\xA6"},
-                    true},
-        // 9 lines of 48 less one: the last whole word that fits, then the ellipsis.
-        WelcomeCase{"one_long_paragraph", Words(200), "Ocean", {Words(86) + "\xE2\x80\xA6"}, true},
+                    {"Line 1", "Line 2", "Line 3", "Line 4", "Line 5", "Line 6", "Line 7\xE2\x80\xA6"}, true},
+        // 7 lines of 48 less one: the last whole word that fits, then the ellipsis.
+        WelcomeCase{"one_long_paragraph", Words(200), "Ocean", {Words(67) + "\xE2\x80\xA6"}, true},
         // A long name takes room of its own.
         WelcomeCase{"long_name", Lines(8), std::string(100, 'N'),
-                    {"Line 1", "Line 2", "Line 3", "Line 4", "Line 5", "Line 6", "Line 7\xE2\x80\xA6"}, true},
+                    {"Line 1", "Line 2", "Line 3", "Line 4", "Line 5\xE2\x80\xA6"}, true},
         // Characters, not bytes: 300 "é" are 7 lines.
         WelcomeCase{"accents", [] { std::string t; for (int i = 0; i < 300; ++i) t += "\xC3\xA9"; return t; }(),
                     "Ocean", {[] { std::string t; for (int i = 0; i < 300; ++i) t += "\xC3\xA9"; return t; }()},

@@ -245,9 +245,10 @@ std::string VersionInfoQuoted(const std::string& text) {
 }
 
 std::vector<std::string> WelcomeLines(const std::string& description, const std::string& showName, bool& shortened) {
-    // The page's text box holds about 16 lines of 48 characters of the
-    // dialog font; two are kept free for wider letters.
-    constexpr std::size_t kWidth = 48, kPageLines = 14;
+    // The page's text box holds 15 lines of about 60 characters of the
+    // dialog font; counting 48 to a line and 12 lines leaves room for wide
+    // letters and for words that wrap early.
+    constexpr std::size_t kWidth = 48, kPageLines = 12;
     const auto wrapped = [&](const std::u32string& line) {
         return std::max<std::size_t>(1, (line.size() + kWidth - 1) / kWidth);
     };

@@ -62,7 +62,7 @@ std::string SetupTexts(const SetupShow& show);
 // makensis expands its own symbols and escapes: taken as it is.
 std::string VersionInfoQuoted(const std::string& text);
 
-// The description as lines of the welcome page, which holds about 14 lines
+// The description as lines of the welcome page, which holds about 12 lines
 // of 48 characters with its own sentences about showName: a longer one is
 // cut at a word, with an ellipsis, and `shortened` set.
 std::vector<std::string> WelcomeLines(const std::string& description, const std::string& showName, bool& shortened);
