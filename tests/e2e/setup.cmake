@@ -18,6 +18,6 @@ facetry_listening_test(e2e_setup)
 # The same setup on 32-bit Windows, where the system folder is system32 for
 # every program.
 add_test(NAME e2e_setup_win32 COMMAND ${CMAKE_SOURCE_DIR}/scripts/prefix32-test.sh $<TARGET_FILE:e2e_setup>
-  --gtest_filter=SilentSetup.*:SetupTest.AFailedOrEnded*:SetupTest.TheSystemsProgramsList*)
+  --gtest_filter=*SilentSetup.*:SetupTest.AFailedOrEnded*:SetupTest.TheSystemsProgramsList*)
 set_tests_properties(e2e_setup_win32 PROPERTIES LABELS e2e TIMEOUT 600 RUN_SERIAL ON)
 facetry_listening_test(e2e_setup_win32)
