@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <utility>
 #include <string>
 #include <vector>
@@ -728,6 +729,8 @@ struct ReadableName {
     const wchar_t* lookAlike;  // the bystander's folder; null for none
 };
 
+void PrintTo(const ReadableName& c, std::ostream* os) { *os << c.what; }
+
 class NamesInTheScript : public testing::TestWithParam<ReadableName> {};
 
 std::string Ansi(const wchar_t* text) {
@@ -831,6 +834,8 @@ Arranged NoLineBreaks(InstalledSaver& saver) {
             {saver.listed[0], saver.listed[1]},
             {}};
 }
+
+void PrintTo(const Stays& c, std::ostream* os) { *os << c.what; }
 
 class WhatStays : public testing::TestWithParam<Stays> {};
 
