@@ -16,7 +16,9 @@ std::string Escaped(std::string_view path) {
 
 // "del /f" also removes a read-only file. The command interpreter has no
 // pause of its own; ping waits a second between its two echoes on every
-// Windows version (timeout and choice are missing on some).
+// Windows version (timeout and choice are missing on some). "%~f0" is the
+// script's own full path, so the script needs no path of its own in the
+// interpreter's character set.
 std::string RemovalScript(std::string_view modulePath, std::string_view folder) {
     const std::string module = Escaped(modulePath);
     return "set Tries=0\r\n"
@@ -29,5 +31,5 @@ std::string RemovalScript(std::string_view modulePath, std::string_view folder) 
            "goto Repeat\r\n"
            ":Done\r\n"
            "rmdir \"" + Escaped(folder) + "\"\r\n"
-           "del \"" + kRemovalScriptPath + "\"\r\n";
+           "del \"%~f0\"\r\n";
 }

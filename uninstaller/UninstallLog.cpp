@@ -104,3 +104,20 @@ std::string LeftoverText(const std::string& folder) {
            "installation, look in the directory '" +
            folder + "'.";
 }
+
+std::string RemainsText(const std::vector<std::string>& remains) {
+    std::string text = "Not all files associated with this program were deleted.  These are still there:\n";
+    const std::size_t shown = remains.size() < kRemainsShown ? remains.size() : kRemainsShown;
+    for (std::size_t i = 0; i < shown; ++i) text += "\n" + remains[i];
+    if (remains.size() > shown) text += "\nand " + std::to_string(remains.size() - shown) + " more";
+    return text;
+}
+
+std::string CutEntryRemains(const std::string& entryStart) {
+    return entryStart + "... (a name too long in the install log, not deleted)";
+}
+
+std::string SelfRemainsText(const std::string& modulePath, const std::string& folder) {
+    return "The uninstaller could not remove itself.  Delete '" + modulePath + "' and the directory '" + folder +
+           "' yourself.";
+}

@@ -64,6 +64,19 @@ extern const char* const kSettingsValues[3];
 std::string ConfirmationText(const std::string& saverName);
 std::string LeftoverText(const std::string& folder);
 
+// What the removal should have taken and did not, outside what the
+// uninstaller's folder shows: the log's files that are still there, the
+// entries too long to name a file (their first characters), the keys.
+// The box lists the first kRemainsShown, then how many more there are.
+inline constexpr std::size_t kRemainsShown = 10;
+std::string RemainsText(const std::vector<std::string>& remains);
+// An entry that filled the log buffer, as RemainsText lists it.
+std::string CutEntryRemains(const std::string& entryStart);
+
+// The uninstaller could not hand itself to the removal script: it and its
+// folder stay.
+std::string SelfRemainsText(const std::string& modulePath, const std::string& folder);
+
 inline constexpr char kConfirmationCaption[] = "Confirm File Deletion";
 inline constexpr char kErrorCaption[] = "Error!!!";
 inline constexpr char kNotRemovedText[] = "Program not removed";

@@ -19,6 +19,7 @@
 #include "tests/e2e/support/E2E.h"
 #include "tests/win/ToneSongs.h"
 #include "tools/showmaker/WindowsText.h"
+#include "uninstaller/RemovalScript.h"
 
 namespace {
 
@@ -45,6 +46,17 @@ std::string ShellWord(const std::string& ansi) {
         else word += c;
     }
     return word + "'";
+}
+
+// A removal script of the uninstaller still in the temporary folder.
+bool RemovalScriptThere() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(temp) + kRemovalScriptPattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
 }
 
 std::string SystemFolder() {
@@ -289,7 +301,7 @@ struct Installation {
         SetCurrentDirectoryA(previous);
         ASSERT_TRUE(started) << Uninstaller();
         ASSERT_TRUE(process.WaitForExit(30000));
-        EXPECT_TRUE(WaitUntil(20000, [&] { return !Exists(folder) && !Exists("C:\\DelUS.bat"); }))
+        EXPECT_TRUE(WaitUntil(20000, [&] { return !Exists(folder) && !RemovalScriptThere(); }))
             << "the folder and the removal script go";
     }
 

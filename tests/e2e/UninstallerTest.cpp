@@ -2,9 +2,8 @@
 // run as a user would, its message boxes answered from here, judged by the
 // files and registry keys that are left.
 //
-// The removal script goes to the root folder of the current drive: the
-// uninstaller runs with the temporary folder of the test prefix (on C:) as
-// its current folder, so nothing outside the prefix is written, and the
+// The removal script goes to the temporary folder, which the uninstaller
+// shares with the test, so nothing outside the prefix is written, and the
 // script deletes only the scratch folder's uninstaller, its folder and
 // itself.
 
@@ -12,10 +11,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/scene/SceneCapture.h"
 #include "tests/e2e/support/E2E.h"
 #include "uninstaller/RemovalScript.h"
 
@@ -23,10 +24,30 @@ namespace {
 
 constexpr char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr char kSettingsRoot[] = "Software\\Wendlecraft\\Made with Saverloom";
-constexpr char kScript[] = "C:\\DelUS.bat";
 constexpr DWORD kTimeout = 20000;
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string TempFolder() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    return temp;
+}
+
+// The removal scripts in the temporary folder, by their full paths.
+std::vector<std::string> RemovalScripts() {
+    std::vector<std::string> scripts;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((TempFolder() + kRemovalScriptPattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return scripts;
+    do {
+        scripts.push_back(TempFolder() + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return scripts;
+}
+
+bool AnyScript() { return !RemovalScripts().empty(); }
 
 bool WaitUntil(const std::function<bool()>& done, DWORD milliseconds) {
     const DWORD start = GetTickCount();
@@ -162,11 +183,9 @@ public:
                   {"DisplayName", "UninstallString", "InstallLocation", "DisplayIcon", "Publisher"},
                   {"VersionMajor", "VersionMinor"});
         SetValues(HKEY_CURRENT_USER, settingsKey, {}, {"Sound", "Duration", "Resize"});
-        // The uninstaller's current folder is on the prefix's drive C:,
-        // so its script lands in C:\ and nowhere else.
-        char temp[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, temp);
-        tempFolder = temp;
+        // The uninstaller's current folder is on the prefix's drive C:
+        // unless a test says otherwise.
+        tempFolder = TempFolder();
     }
 
     ~InstalledSaver() {
@@ -178,12 +197,12 @@ public:
         EXPECT_TRUE(e2e::WriteFileBytes(Log(), std::vector<std::uint8_t>(text.begin(), text.end())));
     }
 
-    bool Start(e2e::Process& process, const char* arguments) const {
+    bool Start(e2e::Process& process, const char* arguments, const std::string& currentFolder = {}) const {
         EXPECT_EQ(tempFolder.rfind("C:\\", 0), 0u) << "the script must land in the test prefix: " << tempFolder;
-        EXPECT_FALSE(Exists(kScript)) << "a script of an earlier run is still there";
+        EXPECT_FALSE(AnyScript()) << "a script of an earlier run is still there";
         char previous[MAX_PATH] = {};
         GetCurrentDirectoryA(MAX_PATH, previous);
-        SetCurrentDirectoryA(tempFolder.c_str());
+        EXPECT_TRUE(SetCurrentDirectoryA(currentFolder.empty() ? tempFolder.c_str() : currentFolder.c_str()));
         const bool started = process.Start(uninstaller, arguments);
         SetCurrentDirectoryA(previous);
         return started;
@@ -198,7 +217,7 @@ public:
         EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, uninstallKey), 7);
         EXPECT_EQ(ValueCount(HKEY_CURRENT_USER, settingsKey), 3);
         e2e::Pump(1000);
-        EXPECT_FALSE(Exists(kScript)) << "no removal script is started";
+        EXPECT_FALSE(AnyScript()) << "no removal script is started";
     }
 
     void ExpectSaverRemoved() const {
@@ -213,8 +232,8 @@ public:
     // The script has run to its end: the uninstaller is gone and so is the
     // script; the folder only when nothing was left in it.
     void ExpectScriptFinished(bool folderRemoved) const {
-        EXPECT_TRUE(WaitUntil([&] { return !Exists(uninstaller) && !Exists(kScript); }, kTimeout))
-            << "uninstaller there: " << Exists(uninstaller) << ", script there: " << Exists(kScript);
+        EXPECT_TRUE(WaitUntil([&] { return !Exists(uninstaller) && !AnyScript(); }, kTimeout))
+            << "uninstaller there: " << Exists(uninstaller) << ", script there: " << AnyScript();
         EXPECT_EQ(Exists(folder), !folderRemoved) << folder;
         EXPECT_TRUE(Exists(scratch.Path())) << "nothing above the uninstaller's folder is removed";
     }
@@ -335,7 +354,7 @@ TEST_P(RefusedLog, SaysProgramNotRemovedAndChangesNothing) {
     EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, saver.uninstallKey), 7);
     EXPECT_EQ(ValueCount(HKEY_CURRENT_USER, saver.settingsKey), 3);
     EXPECT_EQ(ValueCount(HKEY_CURRENT_USER, kSettingsRoot), 3);
-    EXPECT_FALSE(Exists(kScript));
+    EXPECT_FALSE(AnyScript());
 
     HKEY parent = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsRoot, 0, KEY_SET_VALUE, &parent) == ERROR_SUCCESS) {
@@ -408,13 +427,15 @@ TEST(Uninstaller, WritesItsPathToTheScriptInTheOemCharacterSet) {
     e2e::Process process;
     const bool started = saver.Start(process, "/S");
     const bool ended = started && process.WaitForExit(kTimeout);
-    const std::string script = ReadAllBytes(kScript);
+    const std::vector<std::string> scripts = RemovalScripts();
+    const std::string script = scripts.size() == 1 ? ReadAllBytes(scripts.front()) : std::string();
     e2e::Pump(500);
     const bool stillThere = Exists(saver.uninstaller);
     CloseHandle(hold);
     ASSERT_TRUE(started);
     ASSERT_TRUE(ended);
 
+    EXPECT_EQ(scripts.size(), 1u) << "one script in " << TempFolder();
     EXPECT_EQ(script, RemovalScript(oemPath, oemFolder));
     EXPECT_NE(script.find("del /f \"" + oemPath + "\"\r\n"), std::string::npos) << script;
     EXPECT_TRUE(stillThere) << "the script waits for the uninstaller's file to be free";
@@ -503,7 +524,7 @@ TEST(ShiftJisCodePage, ATrailByteLikeABackslashStaysPartOfItsCharacter) {
     GetTempPathA(MAX_PATH, temp);
     char previous[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, previous);
-    ASSERT_FALSE(Exists(kScript));
+    ASSERT_FALSE(AnyScript());
     SetCurrentDirectoryA(temp);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -533,9 +554,9 @@ TEST(ShiftJisCodePage, ATrailByteLikeABackslashStaysPartOfItsCharacter) {
     for (const std::wstring& file : listed) EXPECT_FALSE(ExistsW(file));
     EXPECT_FALSE(KeyExistsW(HKEY_LOCAL_MACHINE, uninstallKey));
     EXPECT_FALSE(KeyExistsW(HKEY_CURRENT_USER, settingsKey));
-    EXPECT_TRUE(WaitUntil([&] { return !ExistsW(folder) && !Exists(kScript); }, kTimeout))
+    EXPECT_TRUE(WaitUntil([&] { return !ExistsW(folder) && !AnyScript(); }, kTimeout))
         << "uninstaller there: " << ExistsW(uninstaller) << ", folder there: " << ExistsW(folder)
-        << ", script there: " << Exists(kScript);
+        << ", script there: " << AnyScript();
 
 }
 
@@ -554,7 +575,7 @@ TEST(RemovalScript, AnUninstallerFreedSecondsLaterIsStillRemoved) {
     const bool ended = saver.Start(process, "/s") && process.WaitForExit(kTimeout);
     e2e::Pump(10000);
     const bool uninstallerThere = Exists(saver.uninstaller);
-    const bool scriptThere = Exists(kScript);
+    const bool scriptThere = AnyScript();
     CloseHandle(hold);
     ASSERT_TRUE(ended);
     EXPECT_TRUE(uninstallerThere);
@@ -570,7 +591,7 @@ TEST(RemovalScript, GivesUpOnAnUninstallerHeldOpenAfterAboutAMinuteAndRemovesIts
     e2e::Process process;
     const bool ended = saver.Start(process, "/s") && process.WaitForExit(kTimeout);
     const DWORD start = GetTickCount();
-    const bool scriptGone = ended && WaitUntil([] { return !Exists(kScript); }, 120000);
+    const bool scriptGone = ended && WaitUntil([] { return !AnyScript(); }, 120000);
     const DWORD seconds = (GetTickCount() - start) / 1000;
     e2e::Pump(1000);
     const bool uninstallerThere = Exists(saver.uninstaller);
@@ -583,5 +604,269 @@ TEST(RemovalScript, GivesUpOnAnUninstallerHeldOpenAfterAboutAMinuteAndRemovesIts
     EXPECT_TRUE(Exists(saver.folder)) << "the folder that still holds the uninstaller stays";
     saver.ExpectSaverRemoved();
 }
+
+// After the boxes that the test expects, no "Program Removed" comes: the
+// run ends without one.
+void ExpectNoRemovedBox(e2e::Process& process) {
+    const Box removed = WaitForBox(process, "Program Removed");
+    EXPECT_EQ(removed.window, nullptr) << "said \"Program Removed\" although something stays";
+    if (removed.window) Press(removed, IDOK);
+    EXPECT_TRUE(process.WaitForExit(kTimeout));
+}
+
+// Y: for /proc, in whose root nobody can create a file, not even root (the
+// tests may run as root, who can write Z:\, the Linux root).
+class UnwritableDrive {
+public:
+    UnwritableDrive() {
+        made = scene_e2e::RunUnixShell(
+            "d=\"$WINEPREFIX/dosdevices/y:\"\n"
+            "[ -n \"$WINEPREFIX\" ] || exit 1\n"
+            "if [ -e \"$d\" ] || [ -L \"$d\" ]; then [ \"$(readlink \"$d\")\" = /proc ]; else ln -s /proc \"$d\"; fi");
+    }
+    ~UnwritableDrive() { scene_e2e::RunUnixShell("rm -f \"$WINEPREFIX/dosdevices/y:\""); }
+    UnwritableDrive(const UnwritableDrive&) = delete;
+    UnwritableDrive& operator=(const UnwritableDrive&) = delete;
+
+    // The drive is there and its root takes no new file.
+    bool Ready() const {
+        if (!made || GetFileAttributesA(kRoot) == INVALID_FILE_ATTRIBUTES) return false;
+        const std::string probe = std::string(kRoot) + "probe.txt";
+        HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return true;
+        CloseHandle(file);
+        DeleteFileA(probe.c_str());
+        return false;
+    }
+
+    static constexpr char kRoot[] = "Y:\\";
+
+private:
+    bool made = false;
+};
+
+// An environment variable of the test, which the uninstaller inherits, for
+// one test.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* variable, const char* value) : name(variable) {
+        char old[MAX_PATH] = {};
+        const DWORD length = GetEnvironmentVariableA(name, old, MAX_PATH);
+        had = length > 0 && length < MAX_PATH;
+        previous = old;
+        SetEnvironmentVariableA(name, value);
+    }
+    ~ScopedVariable() { SetEnvironmentVariableA(name, had ? previous.c_str() : nullptr); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name;
+    std::string previous;
+    bool had = false;
+};
+
+// Started with its current folder on a drive whose root cannot be written
+// (as Wine's own uninstaller list starts it from a Linux shell, on Z:), the
+// uninstaller still removes itself and may say so.
+TEST(Uninstaller, RemovesItselfWhenTheRootOfTheCurrentDriveCannotBeWritten) {
+    UnwritableDrive drive;
+    ASSERT_TRUE(drive.Ready()) << "Y: for /proc, unwritable";
+    InstalledSaver saver("Ocean Saver", "E2E Drive Root");
+    e2e::Process process;
+    ASSERT_TRUE(saver.Start(process, "", UnwritableDrive::kRoot));
+    const Box question = WaitForBox(process, "Confirm File Deletion");
+    ASSERT_NE(question.window, nullptr);
+    Press(question, IDYES);
+    ExpectBoxAndPress(process, "Program Removed", "The program has been removed.", {IDOK}, IDOK);
+    ASSERT_TRUE(process.WaitForExit(kTimeout));
+    saver.ExpectSaverRemoved();
+    saver.ExpectScriptFinished(true);
+}
+
+// With nowhere to write its script, the uninstaller says that it and its
+// folder stay, in silent mode too, and never that the program was removed.
+TEST(Uninstaller, SaysThatItStaysWhenItsScriptCannotBeWritten) {
+    UnwritableDrive drive;
+    ASSERT_TRUE(drive.Ready()) << "Y: for /proc, unwritable";
+    for (const char* arguments : {"", "/s"}) {
+        SCOPED_TRACE(arguments);
+        InstalledSaver saver("Ocean Saver", "E2E No Script");
+        e2e::Process process;
+        bool started = false;
+        {
+            ScopedVariable tmp("TMP", UnwritableDrive::kRoot), temp("TEMP", UnwritableDrive::kRoot);
+            started = saver.Start(process, arguments);
+        }
+        ASSERT_TRUE(started);
+        if (*arguments == '\0') {
+            const Box question = WaitForBox(process, "Confirm File Deletion");
+            ASSERT_NE(question.window, nullptr);
+            Press(question, IDYES);
+        }
+        ExpectBoxAndPress(process, "Not all files deleted",
+                          "The uninstaller could not remove itself.  Delete '" + saver.uninstaller +
+                              "' and the directory '" + saver.folder + "' yourself.",
+                          {IDOK}, IDOK);
+        ExpectNoRemovedBox(process);
+        saver.ExpectSaverRemoved();
+        e2e::Pump(2000);
+        EXPECT_TRUE(Exists(saver.uninstaller));
+        EXPECT_TRUE(Exists(saver.folder));
+        EXPECT_FALSE(AnyScript());
+        DeleteFileA(saver.uninstaller.c_str());
+        RemoveDirectoryA(saver.folder.c_str());
+    }
+}
+
+// Folder names that the command interpreter could misread: characters that
+// the OEM character set lacks (written as look-alikes they would name
+// another folder, here made beside the saver's with an uninstaller of its
+// own) and the interpreter's special characters.
+struct ReadableName {
+    const char* what;
+    const wchar_t* folder;
+    const wchar_t* lookAlike;  // the bystander's folder; null for none
+};
+
+void PrintTo(const ReadableName& c, std::ostream* os) { *os << c.what; }
+
+class NamesInTheScript : public testing::TestWithParam<ReadableName> {};
+
+std::string Ansi(const wchar_t* text) {
+    char bytes[MAX_PATH] = {};
+    BOOL usedDefault = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, bytes, sizeof bytes, nullptr, &usedDefault);
+    return usedDefault ? std::string() : std::string(bytes);
+}
+
+TEST_P(NamesInTheScript, RemoveTheUninstallersOwnFolderAndNoOther) {
+    const ReadableName& c = GetParam();
+    const std::string folderName = Ansi(c.folder);
+    ASSERT_FALSE(folderName.empty()) << "the name is in the ANSI character set, as install logs are";
+    InstalledSaver saver(folderName, std::string("E2E Name ") + c.what);
+    std::string bystander;
+    if (c.lookAlike) {
+        bystander = saver.scratch / Ansi(c.lookAlike);
+        ASSERT_TRUE(CreateDirectoryA(bystander.c_str(), nullptr)) << bystander;
+        ASSERT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_UNINSTALLER), bystander + "\\uninst.exe"));
+    }
+    e2e::Process process;
+    ASSERT_TRUE(saver.Start(process, "/s"));
+    ASSERT_TRUE(process.WaitForExit(kTimeout)) << "silent mode asks nothing";
+    saver.ExpectSaverRemoved();
+    saver.ExpectScriptFinished(true);
+    if (c.lookAlike) {
+        EXPECT_TRUE(Exists(bystander + "\\uninst.exe")) << "another program's uninstaller is deleted";
+        EXPECT_TRUE(Exists(bystander));
+    }
+}
+
+// Without the quotes, "^" escapes the next character; with delayed
+// expansion on (a setting of the user's), "!Sky!" reads as empty.
+INSTANTIATE_TEST_SUITE_P(
+    Folders, NamesInTheScript,
+    testing::Values(ReadableName{"caron", L"\u0160ow", L"Sow"},
+                    ReadableName{"trade_mark", L"Show \u2122 mark", L"Show T mark"},
+                    ReadableName{"euro", L"\u20ac Saver", nullptr},
+                    ReadableName{"percent", L"Sea 100%Sky%", L"Sea 100"},
+                    ReadableName{"ampersand", L"Sea & Sky", nullptr},
+                    ReadableName{"caret", L"Sea^Sky", L"SeaSky"},
+                    ReadableName{"exclamation", L"Sea!Sky!", L"Sea"},
+                    ReadableName{"parentheses", L"Sea (Sky)", nullptr}),
+    [](const testing::TestParamInfo<ReadableName>& p) { return std::string(p.param.what); });
+
+// What stays is said, and then "Program Removed" is not.
+struct Arranged {
+    std::vector<std::string> boxes;      // the texts of "Not all files deleted", in order
+    std::vector<std::string> survivors;  // files that must still be there
+    std::vector<HANDLE> held;            // files held open through the run
+};
+
+struct Stays {
+    const char* what;
+    Arranged (*arrange)(InstalledSaver& saver);
+    bool folderRemoved;
+};
+
+const char kStillThere[] = "Not all files associated with this program were deleted.  These are still there:\n\n";
+
+// An installation puts the saver into the system folder: here beside the
+// saver's folder, held open by another program without delete sharing.
+Arranged SaverHeldOpen(InstalledSaver& saver) {
+    const std::string scr = saver.scratch / "E2E Stays.scr";
+    EXPECT_TRUE(e2e::WriteFileBytes(scr, {'s'}));
+    std::string log = scr + "\r\n";
+    for (const std::string& file : saver.listed) log += file + "\r\n";
+    saver.WriteLog(log);
+    const HANDLE held = CreateFileA(scr.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(held, INVALID_HANDLE_VALUE);
+    return {{kStillThere + scr}, {scr}, {held}};
+}
+
+// A key with a subkey cannot be deleted.
+Arranged UninstallKeyWithSubkey(InstalledSaver& saver) {
+    SetValues(HKEY_LOCAL_MACHINE, saver.uninstallKey + "\\Extra", {"Note"}, {});
+    return {{kStillThere + ("HKEY_LOCAL_MACHINE\\" + saver.uninstallKey)}, {}, {}};
+}
+
+// An entry of 268 characters, whose first 259 are another file's path.
+Arranged CutEntry(InstalledSaver& saver) {
+    const std::string folder = saver.scratch / "Bystander";
+    EXPECT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    std::string bystander = folder + "\\";
+    bystander += std::string(259 - bystander.size() - 4, 'b') + ".txt";
+    EXPECT_EQ(bystander.size(), 259u);
+    EXPECT_TRUE(e2e::WriteFileBytes(bystander, {'b'})) << bystander;
+    std::string log;
+    for (const std::string& file : saver.listed) log += file + "\r\n";
+    saver.WriteLog(log + bystander + " copy.txt\r\n");
+    return {{kStillThere + bystander + "... (a name too long in the install log, not deleted)"}, {bystander}, {}};
+}
+
+// One entry of two paths: it names no file, so nothing is deleted.
+Arranged NoLineBreaks(InstalledSaver& saver) {
+    saver.WriteLog(saver.listed[0] + " " + saver.listed[1]);
+    return {{"Not all files associated with this program were deleted.  For a list of files that were added after "
+             "installation, look in the directory '" +
+             saver.folder + "'."},
+            {saver.listed[0], saver.listed[1]},
+            {}};
+}
+
+void PrintTo(const Stays& c, std::ostream* os) { *os << c.what; }
+
+class WhatStays : public testing::TestWithParam<Stays> {};
+
+TEST_P(WhatStays, IsReportedAndTheProgramNotCalledRemoved) {
+    InstalledSaver saver("Ocean Saver", "E2E Stays");
+    const Arranged arranged = GetParam().arrange(saver);
+    e2e::Process process;
+    const bool started = saver.Start(process, "");
+    const Box question = started ? WaitForBox(process, "Confirm File Deletion") : Box{};
+    if (question.window) {
+        Press(question, IDYES);
+        for (const std::string& text : arranged.boxes)
+            ExpectBoxAndPress(process, "Not all files deleted", text, {IDOK}, IDOK);
+        ExpectNoRemovedBox(process);
+    }
+    for (HANDLE file : arranged.held) CloseHandle(file);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (saver.uninstallKey + "\\Extra").c_str());
+    ASSERT_TRUE(started);
+    ASSERT_NE(question.window, nullptr);
+    saver.ExpectScriptFinished(GetParam().folderRemoved);
+    for (const std::string& file : arranged.survivors) EXPECT_TRUE(Exists(file)) << file;
+    if (GetParam().folderRemoved) {
+        for (const std::string& file : saver.listed) EXPECT_FALSE(Exists(file)) << file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, WhatStays,
+                         testing::Values(Stays{"saver_held_open", SaverHeldOpen, true},
+                                         Stays{"uninstall_key_with_subkey", UninstallKeyWithSubkey, true},
+                                         Stays{"cut_entry", CutEntry, true},
+                                         Stays{"no_line_breaks", NoLineBreaks, false}),
+                         [](const testing::TestParamInfo<Stays>& p) { return std::string(p.param.what); });
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(RemovalScript, RetriesTheUninstallerForAMinuteThenRemovesItsFolderAndItself
               "goto Repeat\r\n"
               ":Done\r\n"
               "rmdir \"C:\\Savers\\Ocean\"\r\n"
-              "del \"\\DelUS.bat\"\r\n");
+              "del \"%~f0\"\r\n");
 }
 
 TEST(RemovalScript, DoublesEveryPercentOfThePathsSoTheyMeanThemselves) {
@@ -37,7 +37,7 @@ TEST(RemovalScript, DoublesEveryPercentOfThePathsSoTheyMeanThemselves) {
               "goto Repeat\r\n"
               ":Done\r\n"
               "rmdir \"C:\\100%% Sea\\%%TEMP%%\"\r\n"
-              "del \"\\DelUS.bat\"\r\n");
+              "del \"%~f0\"\r\n");
 }
 
 }  // namespace

@@ -163,6 +163,44 @@ TEST(LeftoverText, NamesTheFolderAfterTwoSpaces) {
               "installation, look in the directory 'C:\\Savers\\Ocean'.");
 }
 
+// The box lists what stayed one to a line, up to ten; past that it counts
+// the rest, so a log of thousands of files still fits a message box.
+struct RemainsCase {
+    std::size_t count;
+    std::size_t linesListed;
+    const char* lastLine;
+};
+
+class RemainsTextTest : public testing::TestWithParam<RemainsCase> {};
+
+TEST_P(RemainsTextTest, ListsTheFirstTenAndCountsTheRest) {
+    std::vector<std::string> remains;
+    for (std::size_t i = 1; i <= GetParam().count; ++i) remains.push_back("C:\\Savers\\file" + std::to_string(i));
+    const std::string text = RemainsText(remains);
+    const std::string head = "Not all files associated with this program were deleted.  These are still there:\n";
+    ASSERT_EQ(text.rfind(head, 0), 0u) << text;
+    std::vector<std::string> lines;
+    for (std::size_t at = head.size(); at < text.size();) {
+        ASSERT_EQ(text[at], '\n') << text;
+        const std::size_t end = text.find('\n', at + 1);
+        lines.push_back(text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+        at = end == std::string::npos ? text.size() : end;
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "C:\\Savers\\file1");
+    EXPECT_EQ(lines.back(), GetParam().lastLine);
+    std::size_t listed = 0;
+    for (const std::string& line : lines) listed += line.rfind("C:\\Savers\\file", 0) == 0;
+    EXPECT_EQ(listed, GetParam().linesListed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, RemainsTextTest,
+                         testing::Values(RemainsCase{1, 1, "C:\\Savers\\file1"},
+                                         RemainsCase{10, 10, "C:\\Savers\\file10"},
+                                         RemainsCase{11, 10, "and 1 more"},
+                                         RemainsCase{2500, 10, "and 2490 more"}),
+                         [](const testing::TestParamInfo<RemainsCase>& p) { return std::to_string(p.param.count); });
+
 // What an installation writes, the uninstaller reads back entry for entry,
 // and its first entry names the saver and its uninstall key.
 struct WrittenLogCase {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "uninstaller/PathText.h"
 #include "uninstaller/UninstallLog.h"
@@ -29,6 +30,13 @@ bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
 
 void Say(const char* text, const char* caption) { MessageBoxA(nullptr, text, caption, MB_OK); }
 
+bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool KeyExists(HKEY root, const std::string& name) {
+    ScopedRegKey key;
+    return RegOpenKeyExA(root, name.c_str(), 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
+}
+
 // Read-only, unshared, and only when the log is there.
 HANDLE OpenLog(const std::string& logPath) {
     return CreateFileA(logPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -39,20 +47,38 @@ LONG OpenForRemoval(HKEY root, const std::string& name, ScopedRegKey& key) {
                            key.Receive(), nullptr);
 }
 
+// A key that is still there afterwards (one with subkeys, say) joins
+// `remains` under the name of its root.
 template <std::size_t N>
-void RemoveKey(HKEY root, const std::string& name, const char* const (&values)[N]) {
-    ScopedRegKey key;
-    if (OpenForRemoval(root, name, key) != ERROR_SUCCESS) return;
-    for (const char* value : values) RegDeleteValueA(key.Get(), value);
-    RegDeleteKeyA(root, name.c_str());
+void RemoveKey(HKEY root, const char* rootName, const std::string& name, const char* const (&values)[N],
+               std::vector<std::string>& remains) {
+    {
+        ScopedRegKey key;
+        if (OpenForRemoval(root, name, key) == ERROR_SUCCESS) {
+            for (const char* value : values) RegDeleteValueA(key.Get(), value);
+            RegDeleteKeyA(root, name.c_str());
+        }
+    }
+    if (KeyExists(root, name)) remains.push_back(std::string(rootName) + "\\" + name);
 }
 
-void DeleteListedFiles(const std::string& logPath) {
+// A file the log names that is still there afterwards joins `remains`, all
+// but the uninstaller's own, which goes last. An entry that filled the
+// buffer was cut: it names some other file, which is left alone and
+// reported instead.
+void DeleteListedFiles(const std::string& logPath, const std::string& module, std::vector<std::string>& remains) {
     ScopedFile log(OpenLog(logPath));
     if (!log.IsOpen()) return;
     FileBytes bytes(log.Get());
     char entry[kLogEntrySize];
-    while (ReadLogEntry(bytes, entry, sizeof entry) != 0) DeleteFileA(entry);
+    for (int read; (read = ReadLogEntry(bytes, entry, sizeof entry)) != 0;) {
+        if (read < 0) {
+            remains.push_back(CutEntryRemains(entry));
+            continue;
+        }
+        DeleteFileA(entry);
+        if (Exists(entry) && lstrcmpiA(entry, module.c_str()) != 0) remains.push_back(entry);
+    }
     log.Close();
     DeleteFileA(logPath.c_str());
 }
@@ -86,7 +112,8 @@ void Run(const char* commandLine) {
         ScopedFile log(OpenLog(logPath));
         if (!log.IsOpen()) return Say(kNotRemovedText, kErrorCaption);
         FileBytes bytes(log.Get());
-        entryRead = ReadLogEntry(bytes, entry, sizeof entry) != 0;
+        // A first entry cut at the buffer's end would name another saver.
+        entryRead = ReadLogEntry(bytes, entry, sizeof entry) > 0;
     }
     SaverEntry saver;
     if (!entryRead || !ParseFirstEntry(entry, saver, IsAnsiLeadByte)) return Say(kNotRemovedText, kErrorCaption);
@@ -102,13 +129,30 @@ void Run(const char* commandLine) {
             return Say(kAdministratorText, kErrorCaption);
     }
 
-    DeleteListedFiles(logPath);
-    RemoveKey(HKEY_LOCAL_MACHINE, uninstallKey, kUninstallValues);
-    RemoveKey(HKEY_CURRENT_USER, SettingsKeyName(saver), kSettingsValues);
+    std::vector<std::string> remains;
+    DeleteListedFiles(logPath, module, remains);
+    RemoveKey(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", uninstallKey, kUninstallValues, remains);
+    RemoveKey(HKEY_CURRENT_USER, "HKEY_CURRENT_USER", SettingsKeyName(saver), kSettingsValues, remains);
 
-    if (FilesLeftIn(folder)) Say(LeftoverText(folder).c_str(), kLeftoverCaption);
-    if (!silent) Say(kRemovedText, kRemovedCaption);
-    DeleteSelf();
+    // The script is written and its interpreter waits before anything is
+    // said, so "Program Removed" is only said when all will go.
+    SelfRemoval selfRemoval;
+    const bool selfGoes = selfRemoval.Prepare();
+    bool allRemoved = true;
+    if (FilesLeftIn(folder)) {
+        Say(LeftoverText(folder).c_str(), kLeftoverCaption);
+        allRemoved = false;
+    }
+    if (!remains.empty()) {
+        Say(RemainsText(remains).c_str(), kLeftoverCaption);
+        allRemoved = false;
+    }
+    if (!selfGoes) {
+        Say(SelfRemainsText(module, folder).c_str(), kLeftoverCaption);
+        allRemoved = false;
+    }
+    if (!silent && allRemoved) Say(kRemovedText, kRemovedCaption);
+    selfRemoval.Release();
 }
 
 }  // namespace

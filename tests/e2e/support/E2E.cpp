@@ -164,9 +164,13 @@ std::string ClassOf(HWND hwnd) {
     return name;
 }
 
+// Whole, however long: a message box's text runs past any fixed buffer.
 std::string TitleOf(HWND hwnd) {
-    char title[256] = {};
-    GetWindowTextA(hwnd, title, sizeof title);
+    const int length = GetWindowTextLengthA(hwnd);
+    if (length <= 0) return {};
+    std::string title(static_cast<std::size_t>(length) + 1, '\0');
+    const int copied = GetWindowTextA(hwnd, title.data(), length + 1);
+    title.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
     return title;
 }
 
