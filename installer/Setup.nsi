@@ -27,6 +27,11 @@ SetDateSave off
 !include "FileFunc.nsh"
 !include "WinMessages.nsh"
 
+; Its own face: SIDE_PICTURE (from the show's first picture) on the welcome and finish pages, our name at the foot, DPI-aware.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
+BrandingText "Facetry"
+ManifestDPIAware true
+
 Name "${SHOW_NAME}" "${SHOW_NAME_DA}"
 OutFile "${OUT_FILE}"
 InstallDir "$PROGRAMFILES\${SAVER_NAME}"

@@ -22,6 +22,7 @@
 extern char** environ;
 #endif
 
+#include "tools/showmaker/SetupPicture.h"
 #include "tools/showmaker/ShowInfo.h"
 #include "tools/showmaker/ShowTool.h"
 #include "tools/showmaker/WindowsText.h"
@@ -277,6 +278,7 @@ bool SetupScript(const SetupShow& show, std::string& script, std::string& proble
     s += define("SAVER_SOURCE", NsisQuoted(show.saverSource));
     s += define("ICON", NsisQuoted(show.iconPath));
     s += define("OUT_FILE", NsisQuoted(show.outFile));
+    s += define("SIDE_PICTURE", NsisQuoted(show.sidePicture));
 
     s += "!macro InstallShowFiles\n";
     for (std::size_t i = 0; i < show.installFiles.size(); ++i)
@@ -367,6 +369,9 @@ int MakeSetup(const SetupOptions& o, std::ostream& out, std::ostream& err) {
     show.saverSource = pack(parts.scr, "saver.scr");
     show.templatePath = pack(FACETRY_SETUP_TEMPLATE, "template.nsi");
     show.iconPath = pack(FACETRY_SAVER_ICON, "saver.ico");
+    // The welcome and finish pages show the show's own first picture.
+    if (!WriteSidePicture(Utf8Of(parts.dat), Utf8Of(work / "side.bmp"), error)) return fail(error);
+    show.sidePicture = ScriptText(Utf8Of(work / "side.bmp"));
     show.installFiles.push_back(ScriptText(parts.saverName + ".dat"));
     show.installSources.push_back(pack(parts.dat, "show.dat"));
     for (std::size_t i = 0; i < parts.songs.size(); ++i) {

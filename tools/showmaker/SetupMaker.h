@@ -36,6 +36,7 @@ struct SetupShow {
     std::vector<std::string> installFiles;  // names of the files beside the show, show file first
     std::string templatePath, iconPath, outFile;  // paths as makensis reads them
     std::string saverSource;                       // the NAME.scr to pack
+    std::string sidePicture;                       // the pages' 164 x 314 bitmap
     std::vector<std::string> installSources;       // one per installFiles entry
 };
 
