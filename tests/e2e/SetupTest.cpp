@@ -498,21 +498,30 @@ protected:
     }
     // The picture beside the text of a welcome or finish page, as the screen shows it, against
     // the part of the show's first photo that it is made from.
-    static void ExpectTheShowsFirstPhotoBeside(HWND window, const char* page) {
-        HWND picture = nullptr;
-        EnumChildWindows(window, VisitPicture, reinterpret_cast<LPARAM>(&picture));
-        ASSERT_NE(picture, nullptr) << "the " << page << " page has a side picture";
-        const RECT area = e2e::ScreenRectOf(picture);
-        EXPECT_GE(area.bottom - area.top, kSidePictureHeight) << "the " << page << " page's picture is full height";
-        const e2e::Capture shot = e2e::CaptureScreen(area);
-        ASSERT_FALSE(shot.pixels.empty());
+    static scene_e2e::Rgb MeanOf(const e2e::Capture& shot) {
         long long sum[3] = {0, 0, 0};
         for (const std::uint32_t p : shot.pixels)
             for (int c = 0; c < 3; ++c) sum[c] += (p >> (16 - 8 * c)) & 0xFF;
-        const auto n = static_cast<long long>(shot.pixels.size());
-        const scene_e2e::Rgb seen{static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
+        const auto n = std::max<long long>(1, static_cast<long long>(shot.pixels.size()));
+        return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
+    }
+    static void ExpectTheShowsFirstPhotoBeside(HWND window, const char* page) {
         scene_e2e::Rgb photo;
         ASSERT_TRUE(MeanOfSidePart(kPhotoFolder + Photos().front(), photo));
+        // A page that has just come up may not have painted its picture yet.
+        HWND picture = nullptr;
+        e2e::Capture shot;
+        scene_e2e::Rgb seen;
+        WaitUntil(10000, [&] {
+            picture = nullptr;
+            EnumChildWindows(window, VisitPicture, reinterpret_cast<LPARAM>(&picture));
+            if (!picture) return false;
+            shot = e2e::CaptureScreen(e2e::ScreenRectOf(picture));
+            seen = MeanOf(shot);
+            return scene_e2e::Near(seen, photo, 24);
+        });
+        ASSERT_NE(picture, nullptr) << "the " << page << " page has a side picture";
+        EXPECT_GE(shot.height, kSidePictureHeight) << "the " << page << " page's picture is full height";
         EXPECT_TRUE(scene_e2e::Near(seen, photo, 24))
             << "the " << page << " page's picture averages " << seen.red << "," << seen.green << "," << seen.blue
             << "; the middle of " << Photos().front() << " " << photo.red << "," << photo.green << "," << photo.blue;
