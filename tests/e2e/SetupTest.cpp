@@ -30,6 +30,9 @@ constexpr DWORD kStartTimeout = 15000;
 constexpr char kUninstallPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr char kDesktopKey[] = "Control Panel\\Desktop";
 constexpr char kPhotoFolder[] = "/usr/share/backgrounds/mate/nature/";
+// The pages' foot: the Modern UI's own text, and the plain one it stands in front of.
+constexpr int kBrandingText = 1256;
+constexpr int kPlainBrandingText = 1028;
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -496,8 +499,6 @@ protected:
             *reinterpret_cast<HWND*>(data) = child;
         return *reinterpret_cast<HWND*>(data) == nullptr;
     }
-    // The picture beside the text of a welcome or finish page, as the screen shows it, against
-    // the part of the show's first photo that it is made from.
     static scene_e2e::Rgb MeanOf(const e2e::Capture& shot) {
         long long sum[3] = {0, 0, 0};
         for (const std::uint32_t p : shot.pixels)
@@ -505,6 +506,8 @@ protected:
         const auto n = std::max<long long>(1, static_cast<long long>(shot.pixels.size()));
         return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
     }
+    // The picture beside the text of a welcome or finish page, as the screen shows it, against
+    // the part of the show's first photo that it is made from.
     static void ExpectTheShowsFirstPhotoBeside(HWND window, const char* page) {
         scene_e2e::Rgb photo;
         ASSERT_TRUE(MeanOfSidePart(kPhotoFolder + Photos().front(), photo));
@@ -563,13 +566,13 @@ TEST_F(InteractiveSetup, ShowsTheShowsNameAndInstallsWhenClickedThrough) {
     ASSERT_TRUE(ClickWhenReady(window, "&Next >"));
     ASSERT_TRUE(WaitUntil(10000, [&] { return TextOf(GetDlgItem(window, IDOK)) == "&Install"; })) << "the folder page";
     EXPECT_NE(FindText(window, installed.folder), nullptr) << "the folder page offers " << installed.folder;
-    // The foot of the pages names the maker of the saver, not the maker of the setup tool.
-    HWND branding = GetDlgItem(window, 1256);
+    // The foot of the pages names us, not the tool that made the setup.
+    HWND branding = GetDlgItem(window, kBrandingText);
     EXPECT_TRUE(IsWindowVisible(branding));
     std::string foot = TextOf(branding);
     foot.erase(foot.find_last_not_of(' ') + 1);
     EXPECT_EQ(foot, "Facetry");
-    EXPECT_EQ(TextOf(GetDlgItem(window, 1028)).find("Nullsoft"), std::string::npos);
+    EXPECT_EQ(TextOf(GetDlgItem(window, kPlainBrandingText)).find("Nullsoft"), std::string::npos);
     ASSERT_TRUE(ClickWhenReady(window, "&Install"));
     // The progress page gives way to the finish page when the files are in.
     HWND current = nullptr;
