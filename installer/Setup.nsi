@@ -6,7 +6,8 @@
 ; showmaker fills this in: it writes a script that defines what follows and
 ; then includes this file. Defined by it:
 ;   VERSION_MAJOR, VERSION_MINOR, ESTIMATED_SIZE (KB), FILE_COUNT, and the
-;   plain names of the packed files: SAVER_SOURCE, ICON, TEXTS, OUT_FILE
+;   plain names of the packed files: SAVER_SOURCE, ICON, TEXTS, SIDE_PICTURE
+;   (164 x 314, from the show's first picture), OUT_FILE
 ; and the macro InstallShowFiles (one InstallShowFile for each file).
 ; The show's own texts (saver name, show name, publisher, description, web
 ; address, installed file names) are never part of a script, where makensis
@@ -41,6 +42,12 @@ Var SaverFile     ; the saver as this 32-bit setup and the uninstaller see it: t
 Var SaverPath     ; the same file as every program finds it, 64-bit ones included
 Var Written       ; 1 once this run has written or removed anything in the install folder
 Var Problem       ; what the folder checks found, or ""
+
+; Its own face: the show's first picture on the welcome and finish pages,
+; our name at the foot of the pages, and sharp text at any DPI.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
+BrandingText "Facetry"
+ManifestDPIAware true
 
 Name "$ShowName" "$ShowNameDA"
 OutFile "${OUT_FILE}"

@@ -18,6 +18,7 @@
 #include "tests/e2e/scene/SceneCapture.h"
 #include "tests/e2e/support/E2E.h"
 #include "tests/win/ToneSongs.h"
+#include "tools/showmaker/SetupPicture.h"
 #include "tools/showmaker/WindowsText.h"
 #include "uninstaller/RemovalScript.h"
 
@@ -30,6 +31,9 @@ constexpr DWORD kStartTimeout = 15000;
 constexpr char kUninstallPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr char kDesktopKey[] = "Control Panel\\Desktop";
 constexpr char kPhotoFolder[] = "/usr/share/backgrounds/mate/nature/";
+// The pages' foot: the Modern UI's own text, and the plain one it stands in front of.
+constexpr int kBrandingText = 1256;
+constexpr int kPlainBrandingText = 1028;
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -173,6 +177,44 @@ std::string VersionText(const std::string& program, const char* field) {
     const std::string query = std::string("\\StringFileInfo\\040904b0\\") + field;
     if (!VerQueryValueA(data.data(), query.c_str(), reinterpret_cast<void**>(&text), &length) || !text) return "(none)";
     return text;
+}
+
+// The text of the program's application manifest (resource type 24, id 1),
+// the one the loader reads when it starts the program.
+std::string ManifestText(const std::string& program) {
+    std::string text;
+    HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return text;
+    if (HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)))
+        if (const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, found))))
+            text.assign(bytes, SizeofResource(module, found));
+    FreeLibrary(module);
+    return text;
+}
+
+std::string ElementText(const std::string& xml, const std::string& element) {
+    const std::size_t at = xml.find("<" + element);
+    if (at == std::string::npos) return "(no " + element + ")";
+    const std::size_t start = xml.find('>', at) + 1;
+    return xml.substr(start, xml.find("</" + element, start) - start);
+}
+
+// The mean colour of the part of the photo that the setup's pages show: the
+// show stores its centred square, and the side picture is the centred part
+// of that square in the pages' tall proportions.
+bool MeanOfSidePart(const std::string& unixPhoto, scene_e2e::Rgb& mean) {
+    const std::string out = scene_e2e::UnixTempPath("side-part.rgb");
+    const std::string w = std::to_string(kSidePictureWidth), h = std::to_string(kSidePictureHeight);
+    if (!scene_e2e::RunUnixShell("set -- $(identify -format '%w %h' " + ShellWord(unixPhoto) +
+                                 ")\nside=$(( $1 < $2 ? $1 : $2 ))\nwidth=$(( (side * " + w + " + " + h + " / 2) / " + h +
+                                 " ))\nconvert " + ShellWord(unixPhoto) +
+                                 " -gravity center -crop ${width}x${side}+0+0 +repage -resize 1x1! -depth 8 rgb:" + out))
+        return false;
+    const std::string rgb = ReadAll(scene_e2e::WindowsPathOfUnix(out));
+    DeleteFileA(scene_e2e::WindowsPathOfUnix(out).c_str());
+    if (rgb.size() != 3) return false;
+    mean = {static_cast<unsigned char>(rgb[0]), static_cast<unsigned char>(rgb[1]), static_cast<unsigned char>(rgb[2])};
+    return true;
 }
 
 // "NAME Setup.exe", made by the native showmaker from the photos and tone
@@ -453,6 +495,9 @@ TEST_P(SilentSetup, InstallsRunsAndUninstallsWithoutATrace) {
     const std::vector<std::uint32_t> icon = IconPixels(setup.Exe());
     EXPECT_FALSE(icon.empty());
     EXPECT_EQ(icon, IconPixels(e2e::WindowsPathOf(FACETRY_SCR))) << "the setup carries the saver's icon";
+    const std::string manifest = ManifestText(setup.Exe());
+    EXPECT_EQ(ElementText(manifest, "dpiAware"), "true") << "Windows does not blur the setup on a scaled screen:\n"
+                                                          << manifest;
 
     SettingsListener listener;
     ASSERT_EQ(installed.Run(setup.Exe(), "/S /CURRENT"), 0u);
@@ -549,6 +594,45 @@ protected:
         return scene_e2e::RunUnixShell("xdotool mousemove " + std::to_string((r.left + r.right) / 2) + " " +
                                        std::to_string((r.top + r.bottom) / 2) + " click 1");
     }
+    static BOOL CALLBACK VisitPicture(HWND child, LPARAM data) {
+        char kind[16] = {};
+        GetClassNameA(child, kind, sizeof kind);
+        if (IsWindowVisible(child) && lstrcmpiA(kind, "Static") == 0 &&
+            (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP)
+            *reinterpret_cast<HWND*>(data) = child;
+        return *reinterpret_cast<HWND*>(data) == nullptr;
+    }
+    static scene_e2e::Rgb MeanOf(const e2e::Capture& shot) {
+        long long sum[3] = {0, 0, 0};
+        for (const std::uint32_t p : shot.pixels)
+            for (int c = 0; c < 3; ++c) sum[c] += (p >> (16 - 8 * c)) & 0xFF;
+        const auto n = std::max<long long>(1, static_cast<long long>(shot.pixels.size()));
+        return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
+    }
+    // The picture beside the text of a welcome or finish page, as the screen shows it, against
+    // the part of the show's first photo that it is made from.
+    static void ExpectTheShowsFirstPhotoBeside(HWND window, const char* page) {
+        scene_e2e::Rgb photo;
+        ASSERT_TRUE(MeanOfSidePart(kPhotoFolder + Photos().front(), photo));
+        // A page that has just come up may not have painted its picture yet.
+        HWND picture = nullptr;
+        e2e::Capture shot;
+        scene_e2e::Rgb seen;
+        WaitUntil(10000, [&] {
+            picture = nullptr;
+            EnumChildWindows(window, VisitPicture, reinterpret_cast<LPARAM>(&picture));
+            if (!picture) return false;
+            shot = e2e::CaptureScreen(e2e::ScreenRectOf(picture));
+            seen = MeanOf(shot);
+            return scene_e2e::Near(seen, photo, 24);
+        });
+        ASSERT_NE(picture, nullptr) << "the " << page << " page has a side picture";
+        EXPECT_GE(shot.height, kSidePictureHeight) << "the " << page << " page's picture is full height";
+        EXPECT_TRUE(scene_e2e::Near(seen, photo, 24))
+            << "the " << page << " page's picture averages " << seen.red << "," << seen.green << "," << seen.blue
+            << "; the middle of " << Photos().front() << " " << photo.red << "," << photo.green << "," << photo.blue;
+        shot.Save(std::string(FACETRY_E2E_SHOTS) + "/setup-" + page + "-picture.bmp");
+    }
     // Waits for the main button to read `label` and take clicks, then clicks it.
     static bool ClickWhenReady(HWND window, const std::string& label) {
         HWND button = GetDlgItem(window, IDOK);
@@ -580,11 +664,19 @@ TEST_F(InteractiveSetup, ShowsTheShowsNameAndInstallsWhenClickedThrough) {
                             [](std::uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96; }),
               50)
         << "the title is drawn on the screen (" << shot << ")";
+    ExpectTheShowsFirstPhotoBeside(window, "welcome");
 
     ASSERT_TRUE(ClickWhenReady(window, "&Next >"));
     ASSERT_TRUE(WaitUntil(10000, [&] { return TextOf(GetDlgItem(window, IDOK)) == "&Install"; })) << "the folder page";
     HWND folderBox = FindText(window, installed.folder);
     ASSERT_NE(folderBox, nullptr) << "the folder page offers " << installed.folder;
+    // The foot of the pages names us, not the tool that made the setup.
+    HWND branding = GetDlgItem(window, kBrandingText);
+    EXPECT_TRUE(IsWindowVisible(branding));
+    std::string foot = TextOf(branding);
+    foot.erase(foot.find_last_not_of(' ') + 1);
+    EXPECT_EQ(foot, "Facetry");
+    EXPECT_EQ(TextOf(GetDlgItem(window, kPlainBrandingText)).find("Nullsoft"), std::string::npos);
 
     // A folder that cannot be used keeps the user on the page, with a
     // message the width of a dialog, and lets them choose again.
@@ -623,6 +715,7 @@ TEST_F(InteractiveSetup, ShowsTheShowsNameAndInstallsWhenClickedThrough) {
     HWND settings = FindText(window, "Open the screen saver settings");
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(SendMessageA(settings, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ExpectTheShowsFirstPhotoBeside(window, "finish");
     ASSERT_TRUE(ClickWhenReady(window, "&Finish"));
     ASSERT_TRUE(process.WaitForExit(20000));
     EXPECT_EQ(process.ExitCode(), 0u);

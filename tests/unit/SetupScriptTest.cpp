@@ -134,6 +134,11 @@ std::string Lines(int count) {
     for (int i = 1; i <= count; ++i) text += "Line " + std::to_string(i) + "\n";
     return text;
 }
+std::string Repeated(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
 std::string Words(int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += (i ? " " : "") + std::string("word");
@@ -156,9 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         WelcomeCase{"long_name", Lines(8), std::string(100, 'N'),
                     {"Line 1", "Line 2", "Line 3", "Line 4", "Line 5\xE2\x80\xA6"}, true},
         // Characters, not bytes: 300 "é" are 7 lines.
-        WelcomeCase{"accents", [] { std::string t; for (int i = 0; i < 300; ++i) t += "\xC3\xA9"; return t; }(),
-                    "Ocean", {[] { std::string t; for (int i = 0; i < 300; ++i) t += "\xC3\xA9"; return t; }()},
-                    false}),
+        WelcomeCase{"accents", Repeated("\xC3\xA9", 300), "Ocean", {Repeated("\xC3\xA9", 300)}, false}),
     [](const testing::TestParamInfo<WelcomeCase>& p) { return std::string(p.param.what); });
 
 // A saver folder as `build` leaves it, with a stand-in module and uninstaller.

@@ -1,5 +1,6 @@
-# The setup script that showmaker writes, read against the uninstaller's core.
+# The setup script that showmaker writes, read against the uninstaller's core,
+# and the side picture of its pages.
 if(NOT WIN32)
-  facetry_test(unit_setup unit SOURCES SetupScriptTest.cpp ShowmakerFixtures.cpp
+  facetry_test(unit_setup unit SOURCES SetupScriptTest.cpp SetupPictureTest.cpp ShowmakerFixtures.cpp
     LIBS facetry_showmaker_core facetry_uninstaller_core facetry_jpeg)
 endif()

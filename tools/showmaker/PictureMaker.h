@@ -102,5 +102,6 @@ bool CropCentreLossless(const std::vector<std::uint8_t>& jpeg, std::vector<std::
 RgbImage CropCentre(const RgbImage& image);
 RgbImage PadToSquare(const RgbImage& image);
 
-// Area-averaged scaling to exactly width x height (never larger than the source).
+// Area-averaged scaling to exactly width x height; a source smaller than
+// that is enlarged by repeating its pixels.
 RgbImage ScaleDown(const RgbImage& source, int width, int height);

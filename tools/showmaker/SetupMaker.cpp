@@ -22,6 +22,7 @@
 extern char** environ;
 #endif
 
+#include "tools/showmaker/SetupPicture.h"
 #include "tools/showmaker/ShowInfo.h"
 #include "tools/showmaker/ShowTool.h"
 #include "tools/showmaker/WindowsText.h"
@@ -361,6 +362,7 @@ bool SetupScript(const SetupShow& show, std::string& script, std::string& proble
     define("ICON", kSetupIcon);
     define("TEXTS", kSetupTexts);
     define("OUT_FILE", kSetupOutput);
+    define("SIDE_PICTURE", kSetupSidePicture);
 
     const std::string version = std::to_string(show.versionMajor) + "." + std::to_string(show.versionMinor);
     s += "VIProductVersion \"" + version + ".0.0\"\n";
@@ -461,6 +463,8 @@ int MakeSetup(const SetupOptions& o, std::ostream& out, std::ostream& err) {
     pack(parts.scr, kSetupSaver);
     CopyInto(FACETRY_SETUP_TEMPLATE, work / kSetupTemplate, error);
     CopyInto(FACETRY_SAVER_ICON, work / kSetupIcon, error);
+    // The welcome and finish pages show the show's own first picture.
+    if (!WriteSidePicture(Utf8Of(parts.dat), Utf8Of(work / kSetupSidePicture), error)) return fail(error);
     show.installFiles.push_back(ScriptText(parts.saverName + ".dat"));
     show.installSources.push_back(pack(parts.dat, "show.dat"));
     for (std::size_t i = 0; i < parts.songs.size(); ++i) {
