@@ -187,7 +187,7 @@ protected:
         std::vector<std::string> args{"setup", folder.string(), "--uninstaller", scratch / "uninstaller.exe"};
         args.insert(args.end(), more.begin(), more.end());
         std::ostringstream out, errors;
-        const int status = RunShowmaker(args, out, errors);
+        const int status = RunShowmaker(args, out, errors, ToolFiles{{}, {}, FACETRY_SETUP_TEMPLATE, FACETRY_SAVER_ICON});
         err = errors.str();
         return status;
     }

@@ -32,7 +32,7 @@ struct Result {
 Result Showmaker(const std::vector<std::string>& args, const std::string& saver = {}) {
     std::ostringstream out, err;
     Result run;
-    run.status = RunShowmaker(args, out, err, saver);
+    run.status = RunShowmaker(args, out, err, ToolFiles{saver, {}, {}, {}});
     run.out = out.str();
     run.err = err.str();
     return run;

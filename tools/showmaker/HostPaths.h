@@ -41,3 +41,6 @@ std::string SaverPlaceProblem(const std::string& scrPath);
 // datPath as its show file's path, as the saver forms it from its own long
 // file name. False with the reason in error otherwise.
 bool SaverFindsItsShow(const std::string& scrPath, const std::string& datPath, std::string& error);
+
+// The folder of the running program's own file; empty when it cannot be told.
+std::filesystem::path OwnProgramFolder();

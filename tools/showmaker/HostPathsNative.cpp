@@ -3,6 +3,8 @@
 
 #include "tools/showmaker/HostPaths.h"
 
+#include <system_error>
+
 #include "saver/show/PathText.h"
 #include "tools/showmaker/WindowsText.h"
 
@@ -38,4 +40,10 @@ bool SaverFindsItsShow(const std::string& scrPath, const std::string& datPath, s
         return false;
     }
     return true;
+}
+
+std::filesystem::path OwnProgramFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self.parent_path();
 }

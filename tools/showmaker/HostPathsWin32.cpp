@@ -140,3 +140,18 @@ bool SaverFindsItsShow(const std::string& scrPath, const std::string& datPath, s
     }
     return true;
 }
+
+std::filesystem::path OwnProgramFolder() {
+    // Long paths: grow the buffer until the whole path fits.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return std::filesystem::path(path).parent_path();
+        }
+        if (path.size() >= 32768) return {};
+        path.resize(path.size() * 2);
+    }
+}

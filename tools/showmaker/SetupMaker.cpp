@@ -391,14 +391,19 @@ bool SetupScript(const SetupShow& show, std::string& script, std::string& proble
     return true;
 }
 
-CLI::App* AddSetupCommand(CLI::App& app, SetupOptions& o) {
+CLI::App* AddSetupCommand(CLI::App& app, SetupOptions& o, const ToolFiles& files) {
+    o.uninstaller = files.uninstaller;
+    o.setupTemplate = files.setupTemplate;
+    o.icon = files.icon;
     CLI::App* command = app.add_subcommand(
         "setup", "make \"NAME Setup.exe\" from a saver folder that build made: it installs the saver, its show and "
                  "songs, with an uninstaller (needs NSIS's makensis)");
     command->add_option("folder", o.folder, "the saver folder (NAME.scr, NAME.dat and the songs)")->required();
     command->add_option("--out", o.outDir, "the folder for NAME Setup.exe (default: the saver folder's parent)");
     command->add_option("--uninstaller", o.uninstaller,
-                        std::string("the uninstaller.exe to pack (default: ") + FACETRY_DEFAULT_UNINSTALLER + ")");
+                        "the uninstaller.exe to pack (default: " +
+                            (files.uninstaller.empty() ? std::string("none found beside showmaker") : files.uninstaller) +
+                            ")");
     command->add_option("--publisher", o.publisher, "who gives the saver, as the list of installed programs shows it")
         ->capture_default_str();
     command->add_option("--version", o.version, "the saver's version, MAJOR.MINOR")->capture_default_str();
@@ -436,10 +441,13 @@ int MakeSetup(const SetupOptions& o, std::ostream& out, std::ostream& err) {
         return fail("--url: a web address holds no blanks, quotes or control characters");
 
     std::error_code ec;
-    const std::string uninstaller = o.uninstaller.empty() ? FACETRY_DEFAULT_UNINSTALLER : o.uninstaller;
-    if (!fs::is_regular_file(PathOf(uninstaller), ec)) return fail("the uninstaller " + uninstaller + " was not found; name it with --uninstaller");
-    for (const char* part : {FACETRY_SETUP_TEMPLATE, FACETRY_SAVER_ICON})
-        if (!fs::is_regular_file(part, ec)) return fail(std::string("the setup's ") + part + " is missing");
+    const std::string& uninstaller = o.uninstaller;
+    if (uninstaller.empty() || !fs::is_regular_file(PathOf(uninstaller), ec))
+        return fail("the uninstaller " + (uninstaller.empty() ? std::string(kUninstallerFile) : uninstaller) +
+                    " was not found; name it with --uninstaller");
+    for (const auto& [part, name] : {std::pair{o.setupTemplate, "Setup.nsi"}, std::pair{o.icon, "Facetry.ico"}})
+        if (part.empty() || !fs::is_regular_file(PathOf(part), ec))
+            return fail(std::string("the setup's ") + name + " is missing beside showmaker (or in ../share/facetry)");
 
     WorkFolder work;
     if (!work.Made()) return fail("cannot make a scratch folder for the setup");
@@ -461,8 +469,8 @@ int MakeSetup(const SetupOptions& o, std::ostream& out, std::ostream& err) {
         return as;
     };
     pack(parts.scr, kSetupSaver);
-    CopyInto(FACETRY_SETUP_TEMPLATE, work / kSetupTemplate, error);
-    CopyInto(FACETRY_SAVER_ICON, work / kSetupIcon, error);
+    CopyInto(PathOf(o.setupTemplate), work / kSetupTemplate, error);
+    CopyInto(PathOf(o.icon), work / kSetupIcon, error);
     // The welcome and finish pages show the show's own first picture.
     if (!WriteSidePicture(Utf8Of(parts.dat), Utf8Of(work / kSetupSidePicture), error)) return fail(error);
     show.installFiles.push_back(ScriptText(parts.saverName + ".dat"));

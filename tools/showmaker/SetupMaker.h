@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/showmaker/ToolFiles.h"
+
 namespace CLI {
 class App;
 }
@@ -16,15 +18,17 @@ class App;
 struct SetupOptions {
     std::string folder;       // a saver folder: NAME.scr, NAME.dat and songs
     std::string outDir;       // where NAME Setup.exe goes; default the folder's parent
-    std::string uninstaller;  // the uninstaller.exe to pack; default the build tree's
+    std::string uninstaller;  // the uninstaller.exe to pack; default the one showmaker ships with
+    std::string setupTemplate, icon;  // what showmaker ships with
     std::string publisher = "Facetry";
     std::string version = "1.0";
     std::string url;  // the show's web page, for the programs list
     bool quiet = false;
 };
 
-// Adds the `setup` command to the tool's command line.
-CLI::App* AddSetupCommand(CLI::App& app, SetupOptions& options);
+// Adds the `setup` command to the tool's command line, with the files that
+// showmaker ships with as its defaults.
+CLI::App* AddSetupCommand(CLI::App& app, SetupOptions& options, const ToolFiles& files);
 
 // Makes the setup program; progress to out, errors to err; the exit status.
 int MakeSetup(const SetupOptions& options, std::ostream& out, std::ostream& err);

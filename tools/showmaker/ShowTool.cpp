@@ -480,7 +480,8 @@ std::string SaverNameProblem(const std::string& name) {
 }
 
 int RunShowmaker(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 const std::string& defaultSaver) {
+                 const ToolFiles& files) {
+    const std::string& defaultSaver = files.saver;
     CLI::App app{"showmaker: makes, checks and assembles shows for the Facetry screen saver"};
     app.name("showmaker");
     app.require_subcommand(1);
@@ -514,7 +515,7 @@ int RunShowmaker(const std::vector<std::string>& args, std::ostream& out, std::o
     infoCommand->add_flag("--json", json, "print as JSON");
 
     SetupOptions setup;
-    CLI::App* setupCommand = AddSetupCommand(app, setup);
+    CLI::App* setupCommand = AddSetupCommand(app, setup, files);
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/showmaker/ToolFiles.h"
+
 // Runs one showmaker command line (without the program name). Progress and
 // reports go to out, errors to err; returns the exit status.
-// defaultSaver is the Facetry.scr that `build` copies unless --saver names one.
+// files are what `build` and `setup` copy unless their options name others.
 int RunShowmaker(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 const std::string& defaultSaver = {});
+                 const ToolFiles& files = {});
 
 // The saver's page turn lands only for some steps: simulates the page angle
 // from its start, and after a rest, and says whether both turns land.

@@ -1,10 +1,8 @@
 // showmaker: makes, checks and assembles shows for the Facetry screen saver.
 
-#include <filesystem>
 #include <iostream>
 #include <streambuf>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
@@ -13,21 +11,7 @@
 
 #include "tools/showmaker/HostPaths.h"
 #include "tools/showmaker/ShowTool.h"
-
-namespace {
-
-// The saver module that `build` copies: beside this program when it is
-// installed with it, else the one this build tree made.
-std::string DefaultSaver(const std::string& program) {
-    std::error_code ec;
-    if (!program.empty()) {
-        const std::filesystem::path beside = PathOf(program).parent_path() / "Facetry.scr";
-        if (std::filesystem::is_regular_file(beside, ec)) return Utf8Of(beside);
-    }
-    return FACETRY_DEFAULT_SCR;
-}
-
-}  // namespace
+#include "tools/showmaker/ToolFiles.h"
 
 #ifdef _WIN32
 
@@ -105,7 +89,7 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 1; i < argc; ++i) args.push_back(Utf8OfWide(argv[i]));
     StandardStream outStream(STD_OUTPUT_HANDLE), errStream(STD_ERROR_HANDLE);
     std::ostream out(&outStream), err(&errStream);
-    const int status = RunShowmaker(args, out, err, DefaultSaver(argc > 0 ? Utf8OfWide(argv[0]) : std::string()));
+    const int status = RunShowmaker(args, out, err, FindToolFiles(OwnProgramFolder()));
     out.flush();
     err.flush();
     return status;
@@ -115,7 +99,7 @@ int wmain(int argc, wchar_t** argv) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return RunShowmaker(args, std::cout, std::cerr, DefaultSaver(argc > 0 ? argv[0] : ""));
+    return RunShowmaker(args, std::cout, std::cerr, FindToolFiles(OwnProgramFolder()));
 }
 
 #endif
