@@ -10,3 +10,6 @@ set_tests_properties(win_scene PROPERTIES TIMEOUT 1500)
 # timer messages sent to the window.
 facetry_test(win_frames win SOURCES scene/FrameTest.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/scene/SceneCapture.cpp
   LIBS facetry_scene_win facetry_showwriter facetry_jpeg shell32 gdi32 user32 opengl32)
+
+# The portable stretch of the texture images against the system's own.
+facetry_test(win_texture_stretch win SOURCES scene/TextureStretchTest.cpp LIBS facetry_scene_core gdi32)
