@@ -16,6 +16,7 @@
 #include "saver/scene/Motion.h"
 #include "saver/scene/PictureLoads.h"
 #include "saver/scene/PrepareTexture.h"
+#include "saver/scene/SceneCore.h"
 #include "saver/scene/ShapeBuilder.h"
 #include "saver/scene/TimingLog.h"
 #include "saver/show/GalleryRefill.h"
@@ -26,27 +27,21 @@
 
 namespace {
 
+// Everything one scene window owns, from its creation to its destruction;
+// held through the window, so each window has its own.
 struct SceneState {
+    SceneCore core;
     PictureSlot slots[kSlotCount];
-    std::uint32_t xAngle = 0, yAngle = 0, zAngle = 0, orbitAngle = 0, orbitTilt = 0;
-    std::int32_t galleryPosition = 0;
     UINT_PTR motionTimerResult = 0;
-    PseudoRandom random;
-
-    ShowSettings settings;
-    ShowMode mode = ShowMode::Unknown;
-    int pictureCount = 0;  // the gallery's, cut to what the order holds
-    PictureOrder order{};
-
     char showFilePath[kPathSize] = {};
     HGLRC renderingContext = nullptr;
     HPALETTE scenePalette = nullptr;
 };
 
-SceneState g_scene;
+SceneState& StateOf(HWND hwnd) { return *reinterpret_cast<SceneState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
 
-void StartMotionTimer(HWND hwnd) {
-    g_scene.motionTimerResult = SetTimer(hwnd, kMotionTimer, MotionPeriod(g_scene.settings.slowMotion != 0), nullptr);
+void StartMotionTimer(HWND hwnd, SceneState& scene) {
+    scene.motionTimerResult = SetTimer(hwnd, kMotionTimer, MotionPeriod(scene.core.settings.slowMotion != 0), nullptr);
 }
 
 // Selects the scene palette into a context and gives the old one back.
@@ -71,125 +66,92 @@ private:
     UINT changed = 0;
 };
 
-void InitialiseScene() {
-    g_scene = SceneState{};
-    g_scene.random.Seed(GetTickCount());
-    g_scene.orbitTilt = static_cast<std::uint32_t>(g_scene.random.Next() % 360);
-}
-
 // The show-file half: settings, name, the gallery's order; the pictures of
 // the first view start decoding. False refuses the window.
-bool ReadShow(HWND hwnd, PictureLoads& pictures) {
-    if (!BuildShowFilePath(g_scene.showFilePath)) return false;
-    ShowFile file(g_scene.showFilePath);
+bool ReadShow(HWND hwnd, SceneState& scene, PictureLoads& pictures) {
+    if (!BuildShowFilePath(scene.showFilePath)) return false;
+    ShowFile file(scene.showFilePath);
     if (!file.IsOpen()) return false;
 
-    const ShowHead head = ReadShowHead(file);
-    g_scene.settings = head.settings;
-    g_scene.mode = ShowModeOf(head.settings.faceCount);
-    if (g_scene.mode == ShowMode::Gallery) {
-        g_scene.galleryPosition = 0;
-        g_scene.pictureCount = GalleryPictureCount(head.settings.pictureCount);
-        ReadPictureOrder(file, head.pictureTableOffset, g_scene.pictureCount, g_scene.order);
-        if (!head.settings.keepOrder)
-            ShufflePictureOrder(g_scene.order, g_scene.pictureCount, head.settings.titleFirst != 0, g_scene.random);
-    }
+    const ShowHead head = ReadSceneShow(scene.core, file);
     // Full screen only: a preview stays silent.
-    if (!GetParent(GetParent(hwnd))) StartJukebox(hwnd, g_scene.showFilePath, head.name.c_str(), g_scene.random);
-
-    const CreationLoads loads =
-        PlanCreationSlots(file, g_scene.mode, head.pictureTableOffset, g_scene.order, g_scene.pictureCount);
-    pictures.Start(hwnd, g_scene.showFilePath, loads);
+    if (!GetParent(GetParent(hwnd))) StartJukebox(hwnd, scene.showFilePath, head.name.c_str(), scene.core.random);
+    pictures.Start(hwnd, scene.showFilePath, PlanFirstView(scene.core, file, head.pictureTableOffset));
     return true;
 }
 
-int CreationSlotCount() { return g_scene.mode == ShowMode::Gallery ? 3 : ShapeFaceCount(g_scene.mode); }
-
 // The OpenGL half, made while the pictures decode. Nothing here refuses the
 // window: without a format or a context the frames simply draw nothing.
-void CreateSurface(HWND hwnd, PictureLoads& pictures) {
+void CreateSurface(HWND hwnd, SceneState& scene, PictureLoads& pictures) {
     {
         ScopedGetDC dc(hwnd);
         SetScenePixelFormat(dc.Get());
-        g_scene.scenePalette = MakeScenePalette(dc.Get());
-        g_scene.renderingContext = wglCreateContext(dc.Get());
-        if (g_scene.scenePalette) {
-            SelectPalette(dc.Get(), g_scene.scenePalette, FALSE);
+        scene.scenePalette = MakeScenePalette(dc.Get());
+        scene.renderingContext = wglCreateContext(dc.Get());
+        if (scene.scenePalette) {
+            SelectPalette(dc.Get(), scene.scenePalette, FALSE);
             RealizePalette(dc.Get());
         }
-        ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+        ScopedCurrentContext current(dc.Get(), scene.renderingContext);
         LogTiming("rendering context");
-        pictures.SurfaceReady(MaxTextureSize(), g_scene.scenePalette);
-        pictures.Finish(g_scene.slots);
+        pictures.SurfaceReady(MaxTextureSize(), scene.scenePalette);
+        pictures.Finish(scene.slots);
         LogTiming("pictures loaded");
-        PrepareSlotTextures(hwnd, g_scene.slots, CreationSlotCount(), g_scene.scenePalette);
-        BuildShapeLists(g_scene.mode, g_scene.slots, g_scene.pictureCount);
+        PrepareSlotTextures(hwnd, scene.slots, FirstViewSlotCount(scene.core), scene.scenePalette);
+        BuildShapeLists(scene.core.mode, scene.slots, scene.core.pictureCount);
         LogTiming("lists built");
     }
     ScopedGetDC dc(hwnd);
-    ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+    ScopedCurrentContext current(dc.Get(), scene.renderingContext);
     ApplyFixedTextureState();
 }
 
 LRESULT OnCreate(HWND hwnd) {
     LogTiming("scene window creation");
-    InitialiseScene();
+    auto* scene = new SceneState;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(scene));
+    StartScene(scene->core, GetTickCount());
     PictureLoads pictures;
-    if (!ReadShow(hwnd, pictures)) return -1;
-    CreateSurface(hwnd, pictures);
-    StartMotionTimer(hwnd);
+    if (!ReadShow(hwnd, *scene, pictures)) return -1;
+    CreateSurface(hwnd, *scene, pictures);
+    StartMotionTimer(hwnd, *scene);
     return 0;
 }
 
-LRESULT OnSize(HWND hwnd, int width, int height) {
+LRESULT OnSize(HWND hwnd, SceneState& scene, int width, int height) {
     {
         ScopedGetDC dc(hwnd);
-        ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+        ScopedCurrentContext current(dc.Get(), scene.renderingContext);
         SetViewState(width, height);
     }
     InvalidateRect(hwnd, nullptr, TRUE);
     return 0;
 }
 
-FrameInputs CurrentFrame() {
-    FrameInputs frame;
-    frame.mode = g_scene.mode;
-    frame.distanceIndex = g_scene.settings.distanceIndex;
-    frame.orbitOn = g_scene.settings.orbitOn != 0;
-    frame.extraCopies = g_scene.settings.extraCopies;
-    frame.galleryTilt = g_scene.settings.galleryTilt;
-    frame.xAngle = g_scene.xAngle;
-    frame.yAngle = g_scene.yAngle;
-    frame.zAngle = g_scene.zAngle;
-    frame.orbitAngle = g_scene.orbitAngle;
-    frame.orbitTilt = g_scene.orbitTilt;
-    return frame;
-}
-
-void DrawFrame(HDC dc) {
-    ScopedPalette palette(dc, g_scene.scenePalette, FALSE);
-    ScopedCurrentContext current(dc, g_scene.renderingContext);
-    DrawScene(CurrentFrame());
+void DrawFrame(const SceneState& scene, HDC dc) {
+    ScopedPalette palette(dc, scene.scenePalette, FALSE);
+    ScopedCurrentContext current(dc, scene.renderingContext);
+    DrawScene(CurrentFrame(scene.core));
     glFlush();
     SwapBuffers(dc);
     LogTiming("frame");
 }
 
-LRESULT OnPaint(HWND hwnd) {
+LRESULT OnPaint(HWND hwnd, const SceneState& scene) {
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(hwnd, &paint);
-    if (dc) DrawFrame(dc);
+    if (dc) DrawFrame(scene, dc);
     EndPaint(hwnd, &paint);
     return 0;
 }
 
-LRESULT RealizeScenePalette(HWND hwnd) {
+LRESULT RealizeScenePalette(HWND hwnd, const SceneState& scene) {
     UINT changed = 0;
     {
         ScopedGetDC dc(hwnd);
-        ScopedPalette palette(dc.Get(), g_scene.scenePalette, FALSE);
+        ScopedPalette palette(dc.Get(), scene.scenePalette, FALSE);
         changed = palette.Changed();
-        ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+        ScopedCurrentContext current(dc.Get(), scene.renderingContext);
     }
     if (changed) InvalidateRect(hwnd, nullptr, TRUE);
     return static_cast<LRESULT>(changed);
@@ -205,150 +167,141 @@ void EmptySlot(PictureSlot& slot) {
 
 // Each step gets its own device context with the context current on it,
 // as every list build and the texture state are handed to the driver.
-void ApplyFixedTextureStateOn(HWND hwnd) {
+void ApplyFixedTextureStateOn(HWND hwnd, const SceneState& scene) {
     ScopedGetDC dc(hwnd);
-    ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+    ScopedCurrentContext current(dc.Get(), scene.renderingContext);
     ApplyFixedTextureState();
 }
 
-void ShapeTick() {
-    g_scene.xAngle = StepShapeAngle(g_scene.xAngle, g_scene.settings.spinXStep);
-    g_scene.yAngle = StepShapeAngle(g_scene.yAngle, g_scene.settings.spinYStep);
-    g_scene.zAngle = StepShapeAngle(g_scene.zAngle, g_scene.settings.spinZStep);
-    g_scene.orbitAngle = StepShapeAngle(g_scene.orbitAngle, g_scene.settings.orbitStep);
-}
-
-void LandPage(HWND hwnd) {
+void LandPage(HWND hwnd, SceneState& scene) {
     KillTimer(hwnd, kMotionTimer);
-    // The first page of the show lands on the resting pages of creation.
-    if (g_scene.galleryPosition != 0) {
+    if (LandingRebuildsPages(scene.core)) {
         {
             ScopedGetDC dc(hwnd);
-            ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
-            BuildLandedRestingPages(g_scene.slots);
+            ScopedCurrentContext current(dc.Get(), scene.renderingContext);
+            BuildLandedRestingPages(scene.slots);
         }
-        ApplyFixedTextureStateOn(hwnd);
+        ApplyFixedTextureStateOn(hwnd, scene);
     }
-    SetTimer(hwnd, kRestTimer, RestPeriod(g_scene.settings.pageDelay), nullptr);
-    g_scene.motionTimerResult = 0;
-}
-
-void TurnPage(HWND hwnd) {
-    const PageTick tick = StepPageAngle(g_scene.yAngle, g_scene.settings.pageStep);
-    g_scene.yAngle = tick.yAngle;
-    if (tick.landed) LandPage(hwnd);
+    SetTimer(hwnd, kRestTimer, RestPeriod(scene.core.settings.pageDelay), nullptr);
+    scene.motionTimerResult = 0;
 }
 
 // The pictures in view stay where they are: the landed page's back becomes
 // the left page and the right page becomes the new turning page's front.
-void Refill(HWND hwnd) {
+void Refill(HWND hwnd, SceneState& scene) {
     LogTiming("refill");
     KillTimer(hwnd, kRestTimer);
-    g_scene.yAngle = PageAngleAfterRest(g_scene.settings.pageStep);
-    if (g_scene.settings.titleFirst != 0 && g_scene.galleryPosition == 0)
-        DropTitlePicture(g_scene.order, g_scene.pictureCount, g_scene.galleryPosition);
-    // A gallery with no picture left plans no load: all pages go untextured.
-    const CreationLoads loads = PlanRefillSlots(g_scene.order, g_scene.pictureCount, g_scene.galleryPosition);
     // Pictures in view already keep their textures, moved to their new
     // slots; a picture decodes the same every time.
     std::array<std::int32_t, kSlotCount> held{};
     for (int j = 0; j < kSlotCount; ++j)
-        if (g_scene.slots[j].textureObject) held[static_cast<std::size_t>(j)] = g_scene.slots[j].pictureOffset;
-    const SlotSources sources = ReturningPictures(loads, held);
+        if (scene.slots[j].textureObject) held[static_cast<std::size_t>(j)] = scene.slots[j].pictureOffset;
+    const RefillPlan plan = PlanRefill(scene.core, held);
     PictureSlot kept[kSlotCount];
     for (int k = 0; k < kSlotCount; ++k) {
-        const int from = sources[static_cast<std::size_t>(k)];
+        const int from = plan.keptFrom[static_cast<std::size_t>(k)];
         if (from < 0) continue;
-        kept[k] = g_scene.slots[from];
-        g_scene.slots[from].textureObject = 0;
+        kept[k] = scene.slots[from];
+        scene.slots[from].textureObject = 0;
     }
     // The other textures go before the new pictures are decoded, so the two
     // sets are never held at once.
     std::int32_t maxTextureSize = 0;
     {
         ScopedGetDC dc(hwnd);
-        ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
-        DeleteSlotTextures(g_scene.slots);
+        ScopedCurrentContext current(dc.Get(), scene.renderingContext);
+        DeleteSlotTextures(scene.slots);
         maxTextureSize = MaxTextureSize();
     }
-    for (PictureSlot& slot : g_scene.slots) EmptySlot(slot);
+    for (PictureSlot& slot : scene.slots) EmptySlot(slot);
     CreationLoads fresh{};
     for (int k = 0; k < kSlotCount; ++k) {
         if (kept[k].textureObject)
-            g_scene.slots[k] = kept[k];
+            scene.slots[k] = kept[k];
         else
-            fresh[static_cast<std::size_t>(k)] = loads[static_cast<std::size_t>(k)];
+            fresh[static_cast<std::size_t>(k)] = plan.loads[static_cast<std::size_t>(k)];
     }
     PictureLoads pictures;
-    pictures.Start(hwnd, g_scene.showFilePath, fresh);
-    pictures.SurfaceReady(maxTextureSize, g_scene.scenePalette);
-    pictures.Finish(g_scene.slots);
+    pictures.Start(hwnd, scene.showFilePath, fresh);
+    pictures.SurfaceReady(maxTextureSize, scene.scenePalette);
+    pictures.Finish(scene.slots);
     {
         ScopedGetDC dc(hwnd);
-        ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
-        PrepareSlotTextures(hwnd, g_scene.slots, kSlotCount, g_scene.scenePalette);
-        BuildGalleryListsAfterRefill(g_scene.slots);
-        g_scene.galleryPosition += 2;
+        ScopedCurrentContext current(dc.Get(), scene.renderingContext);
+        PrepareSlotTextures(hwnd, scene.slots, kSlotCount, scene.scenePalette);
+        BuildGalleryListsAfterRefill(scene.slots);
+        FinishRefill(scene.core);
     }
-    ApplyFixedTextureStateOn(hwnd);
-    StartMotionTimer(hwnd);
+    ApplyFixedTextureStateOn(hwnd, scene);
+    StartMotionTimer(hwnd, scene);
     LogTiming("refilled");
 }
 
-LRESULT OnTimer(HWND hwnd, WPARAM id) {
-    if (g_scene.mode != ShowMode::Gallery)
-        ShapeTick();
-    else if (id != kRestTimer)
-        TurnPage(hwnd);
-    else
-        Refill(hwnd);
+LRESULT OnTimer(HWND hwnd, SceneState& scene, WPARAM id) {
+    if (id == kRestTimer && scene.core.mode == ShowMode::Gallery)
+        Refill(hwnd, scene);
+    else if (TickScene(scene.core))
+        LandPage(hwnd, scene);
     InvalidateRect(hwnd, nullptr, FALSE);
     return 0;
 }
 
-LRESULT OnDestroy(HWND hwnd) {
+LRESULT OnDestroy(HWND hwnd, SceneState& scene) {
     StopJukebox();
-    KillTimer(hwnd, g_scene.motionTimerResult != 0 ? kMotionTimer : kRestTimer);
+    KillTimer(hwnd, scene.motionTimerResult != 0 ? kMotionTimer : kRestTimer);
     wglMakeCurrent(nullptr, nullptr);
-    if (g_scene.renderingContext) wglDeleteContext(g_scene.renderingContext);
-    if (g_scene.scenePalette) DeleteObject(g_scene.scenePalette);
-    g_scene.renderingContext = nullptr;
-    g_scene.scenePalette = nullptr;
-    for (PictureSlot& slot : g_scene.slots) {
+    if (scene.renderingContext) wglDeleteContext(scene.renderingContext);
+    if (scene.scenePalette) DeleteObject(scene.scenePalette);
+    scene.renderingContext = nullptr;
+    scene.scenePalette = nullptr;
+    for (PictureSlot& slot : scene.slots) {
         if (slot.bitmap) FreeBitmap(slot.bitmap);
         slot.bitmap = nullptr;
     }
     // The texture objects went with the rendering context.
-    for (PictureSlot& slot : g_scene.slots) {
+    for (PictureSlot& slot : scene.slots) {
         if (slot.textureSection) DeleteObject(slot.textureSection);
         slot = PictureSlot{};
     }
     return 0;
 }
 
+// The window's last message: its state goes with it.
+LRESULT OnNcDestroy(HWND hwnd) {
+    delete reinterpret_cast<SceneState*>(SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0));
+    return 0;
+}
+
 }  // namespace
 
 LRESULT CALLBACK SceneWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) return OnCreate(hwnd);
+    if (message == WM_NCDESTROY) {
+        OnNcDestroy(hwnd);
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    // Before WM_CREATE (and after a refused one) the window has no scene.
+    if (!GetWindowLongPtrA(hwnd, GWLP_USERDATA)) return DefWindowProcA(hwnd, message, wParam, lParam);
+    SceneState& scene = StateOf(hwnd);
     switch (message) {
-    case WM_CREATE:
-        return OnCreate(hwnd);
     case WM_SIZE:
-        return OnSize(hwnd, LOWORD(lParam), HIWORD(lParam));
+        return OnSize(hwnd, scene, LOWORD(lParam), HIWORD(lParam));
     case WM_PAINT:
-        return OnPaint(hwnd);
+        return OnPaint(hwnd, scene);
     case WM_ERASEBKGND:
         return 1;  // every frame covers the whole client area
     case WM_QUERYNEWPALETTE:
-        return RealizeScenePalette(hwnd);
+        return RealizeScenePalette(hwnd, scene);
     case WM_PALETTECHANGED:
         if (reinterpret_cast<HWND>(wParam) == hwnd) break;
-        return RealizeScenePalette(hwnd);
+        return RealizeScenePalette(hwnd, scene);
     case MM_MCINOTIFY:
         return OnJukeboxNotify(wParam);
     case WM_TIMER:
-        return OnTimer(hwnd, wParam);
+        return OnTimer(hwnd, scene, wParam);
     case WM_DESTROY:
-        return OnDestroy(hwnd);
+        return OnDestroy(hwnd, scene);
     default:
         break;
     }
