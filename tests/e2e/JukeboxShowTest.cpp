@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/support/E2E.h"
 #include "tests/e2e/support/SaverFolder.h"
@@ -32,6 +33,9 @@ public:
 
     void AddSong(const std::string& file, char tone, double seconds = 0.4) {
         EXPECT_TRUE(e2e::WriteFileBytes(folder / file, tones::ToneSong(tone, seconds))) << file;
+    }
+    void AddText(const std::string& file, const std::string& text) {
+        EXPECT_TRUE(e2e::WriteFileBytes(folder / file, std::vector<std::uint8_t>(text.begin(), text.end()))) << file;
     }
     void AddFolder(const std::string& file) { EXPECT_TRUE(CreateDirectoryA((folder / file).c_str(), nullptr)); }
     void SetSound(DWORD value) {
@@ -167,19 +171,21 @@ TEST(JukeboxShow, APreviewPlaysNothing) {
     EXPECT_EQ(tones::HeardSongs(), "");
 }
 
-TEST(JukeboxShow, AFolderNamedLikeASongSilencesTheJukeboxWhileTheShowGoesOn) {
-    SongShow show("Folder Songs");
+// A folder named like a song and a text file among the songs: each is
+// passed over at its turn, and the good songs play on, pass after pass.
+TEST(JukeboxShow, SongsThatCannotPlayAreSkippedWhileTheShowGoesOn) {
+    SongShow show("Bad Songs");
     show.AddSong("juka0001.wav", 'a');
     show.AddFolder("jukb0001.wav");
-    show.AddSong("jukc0001.wav", 'c');
+    show.AddText("jukc0001.mp3", "Words of a song, not its sound.\r\n");
+    show.AddSong("jukd0001.wav", 'c');
     FullScreen run(show);
     ASSERT_NE(run.scene, nullptr);
-    ASSERT_TRUE(WaitForStreams(1, 10000));
-    e2e::Pump(3000);
+    ASSERT_TRUE(WaitForStreams(4, 15000)) << tones::HeardSongs();
     EXPECT_TRUE(run.process.Running());
     EXPECT_TRUE(IsWindow(run.scene)) << "the show goes on";
     run.Close();
-    EXPECT_EQ(tones::HeardSongs(), "a");
+    EXPECT_EQ(tones::HeardSongs().substr(0, 3), "aca");
 }
 
 TEST(JukeboxShow, LosingTheFocusMidSongStopsItAtOnce) {
