@@ -9,13 +9,13 @@
 
 #include "saver/jukebox/SongOrder.h"
 #include "saver/jukebox/SongSearch.h"
+#include "saver/shell/SoundSetting.h"
 #include "saver/win32/Guards.h"
 
 namespace {
 
 constexpr int kPathSize = 260;
 constexpr int kSongListId = 729;
-constexpr char kSettingsKeyPrefix[] = "Software\\Orlenbrook\\Made with Fotovane\\";
 
 struct JukeboxState {
     HWND songList = nullptr;
@@ -166,27 +166,12 @@ int DestroySongList() {
     return 1;
 }
 
-// A "Sound" value of 0 under the show's settings key turns the songs off;
-// anything else, or nothing readable, leaves them on.
-bool SoundIsOn(const char* showName) {
-    char keyPath[kPathSize + sizeof kSettingsKeyPrefix];
-    const int written = std::snprintf(keyPath, sizeof keyPath, "%s%s", kSettingsKeyPrefix, showName);
-    if (written < 0 || written >= static_cast<int>(sizeof keyPath)) return true;
-    ScopedRegKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_ALL_ACCESS, key.Receive()) != ERROR_SUCCESS) return true;
-    DWORD sound = 1;
-    DWORD size = sizeof sound;
-    const LONG queried =
-        RegQueryValueExA(key.Get(), "Sound", nullptr, nullptr, reinterpret_cast<BYTE*>(&sound), &size);
-    return queried != ERROR_SUCCESS || sound != 0;
-}
-
 }  // namespace
 
 bool StartJukebox(HWND sceneWindow, const char* showFilePath, const char* showName, PseudoRandom& random) {
     // A preview's saver window is a child of the settings page.
     if (GetParent(GetParent(sceneWindow)) != nullptr) return false;
-    if (!SoundIsOn(showName)) return false;
+    if (!ReadSoundSetting(showName)) return false;
 
     char folder[kPathSize];
     const char* lastSlash = std::strrchr(showFilePath, '\\');

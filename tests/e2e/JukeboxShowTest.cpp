@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "saver/shell/ConfigText.h"
 #include "tests/e2e/support/E2E.h"
 #include "tests/e2e/support/SaverFolder.h"
 #include "tests/win/ToneSongs.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr char kSaverClass[] = "WindowsScreenSaverClass";
 constexpr char kSceneClass[] = "3DOpenGLWnd";
 constexpr DWORD kStartTimeout = 15000;
-constexpr char kSettingsPrefix[] = "Software\\Orlenbrook\\Made with Fotovane\\";
 
 // A saver folder: NAME.scr, NAME.dat (a panel show named NAME) and songs.
 class SongShow {
@@ -43,10 +43,10 @@ public:
         ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                   &key, nullptr),
                   ERROR_SUCCESS);
-        RegSetValueExA(key, "Sound", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegSetValueExA(key, kSoundValueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
         RegCloseKey(key);
     }
-    std::string SettingsKey() const { return kSettingsPrefix + name; }
+    std::string SettingsKey() const { return kSettingsKeyPrefix + name; }
     const std::string& Scr() const { return folder.Scr(); }
 
 private:

@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "saver/jukebox/Jukebox.h"
+#include "saver/shell/ConfigText.h"
 #include "tests/e2e/support/E2E.h"
 #include "tests/win/ToneSongs.h"
 
 namespace {
 
 constexpr char kShowName[] = "Jukebox Test Show";
-constexpr char kSettingsKey[] = "Software\\Orlenbrook\\Made with Fotovane\\Jukebox Test Show";
+const std::string kSettingsKey = std::string(kSettingsKeyPrefix) + kShowName;
 
 // Devices open in this process, of any kind.
 DWORD OpenMciDevices() {
@@ -54,7 +55,7 @@ protected:
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = kSceneClass;
         RegisterClassA(&windowClass);
-        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey.c_str());
         tones::ClearCapturedStreams();
         successfulEnds = 0;
         random.Seed(1);
@@ -66,7 +67,7 @@ protected:
         StopJukebox();
         if (scene) DestroyWindow(scene);
         if (host) DestroyWindow(host);
-        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey.c_str());
     }
 
     void AddSong(const std::string& name, char tone, double seconds = 0.4) {
@@ -83,12 +84,14 @@ protected:
         StopJukebox();
     }
 
-    void SetSound(const DWORD* value) {
+    // value null: a key without "Sound"; empty: "Sound" holding no data.
+    void SetSound(const DWORD* value, bool empty = false) {
         HKEY key;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                                   nullptr),
                   ERROR_SUCCESS);
-        if (value) RegSetValueExA(key, "Sound", 0, REG_DWORD, reinterpret_cast<const BYTE*>(value), sizeof *value);
+        if (value) RegSetValueExA(key, kSoundValueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(value), sizeof *value);
+        if (empty) RegSetValueExA(key, kSoundValueName, 0, REG_DWORD, nullptr, 0);
         RegCloseKey(key);
     }
 
@@ -201,13 +204,14 @@ struct SoundCase {
     bool hasValue;
     DWORD value;
     bool plays;
+    bool empty = false;
 };
 
 class SoundSettingTest : public JukeboxTest, public ::testing::WithParamInterface<SoundCase> {};
 
 TEST_P(SoundSettingTest, OnlyAStoredZeroSilences) {
     const SoundCase& c = GetParam();
-    if (c.makeKey) SetSound(c.hasValue ? &c.value : nullptr);
+    if (c.makeKey) SetSound(c.hasValue ? &c.value : nullptr, c.empty);
     AddSong("juka0001.wav", 'a');
     EXPECT_EQ(Start(), c.plays);
     EXPECT_EQ(CurrentSongList() != nullptr, c.plays);
@@ -223,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SoundSettingTest,
                              {"Off", true, true, 0, false},
                              {"On", true, true, 1, true},
                              {"OtherValue", true, true, 5, true},
+                             {"ValueWithNoData", true, false, 0, true, true},
                          }),
                          [](const ::testing::TestParamInfo<SoundCase>& c) { return std::string(c.param.name); });
 
