@@ -15,6 +15,7 @@
 
 #include "saver/jukebox/SongSearch.h"
 #include "saver/scene/Motion.h"
+#include "saver/show/ShowModes.h"
 #include "tools/showmaker/HostPaths.h"
 #include "tools/showmaker/PictureMaker.h"
 #include "tools/showmaker/SetupMaker.h"
@@ -51,8 +52,13 @@ struct CreateOptions {
 };
 
 void AddCreateOptions(CLI::App& app, CreateOptions& o) {
-    app.add_option("--mode", o.mode, "gallery, panel, pyramid or cube")
-        ->check(CLI::IsMember({"gallery", "panel", "pyramid", "cube"}))
+    std::vector<std::string> modes;
+    for (const ShowModeEntry& entry : kShowModes) modes.emplace_back(entry.name);
+    std::string modeHelp;
+    for (std::size_t i = 0; i < modes.size(); ++i)
+        modeHelp += (i == 0 ? "" : i + 1 == modes.size() ? " or " : ", ") + modes[i];
+    app.add_option("--mode", o.mode, modeHelp)
+        ->check(CLI::IsMember(modes))
         ->capture_default_str();
     app.add_option("--distance", o.distance, "viewing distance, 0 (near) to 3 (far)")
         ->check(CLI::Range(0, 3))
@@ -152,9 +158,9 @@ std::string Describe(const PreparedPicture& p) {
 // The settings and the pictures of a show, checked and prepared; false
 // after the error has been reported.
 bool ComposeSpec(const CreateOptions& o, ShowContent& content, std::ostream& out, std::ostream& err) {
-    static const std::map<std::string, int> faceCounts{{"gallery", 0}, {"panel", 2}, {"pyramid", 5}, {"cube", 6}};
     ShowSettings& s = content.settings;
-    s.faceCount = static_cast<std::int8_t>(faceCounts.at(o.mode));
+    // --mode was checked against the same table.
+    s.faceCount = FindShowMode(o.mode)->faceCount;
     s.extraCopies = static_cast<std::int8_t>(o.extraCopies);
     s.distanceIndex = static_cast<std::int8_t>(o.distance);
     s.orbitOn = o.orbit;
