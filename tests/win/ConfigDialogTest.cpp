@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/scrnsave/ScreenSaver.h"
+#include "FacetryVersion.h"
 #include "saver/resources/ResourceIds.h"
 #include "saver/shell/ConfigAddresses.h"
 #include "saver/shell/ConfigText.h"
@@ -485,7 +486,7 @@ TEST(Resources, IconVersionAndTitleFormat) {
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(version.data(), "\\StringFileInfo\\040904E4\\FileVersion",
                                reinterpret_cast<void**>(&fileVersion), &length));
-    EXPECT_STREQ(fileVersion, "7.20");
+    EXPECT_STREQ(fileVersion, FACETRY_VERSION_TEXT);
 
     char format[64] = {};
     EXPECT_GT(LoadStringA(GetModuleHandleA(nullptr), IDS_TITLE_FORMAT, format, sizeof format), 0);
