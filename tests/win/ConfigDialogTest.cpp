@@ -255,6 +255,8 @@ const SoundCase kSoundCases[] = {
     {"a value with no data: on, as the jukebox plays", true, std::nullopt, true, true},
 };
 
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.what; }
+
 class SoundFromRegistry : public ConfigDialog, public testing::WithParamInterface<SoundCase> {};
 
 TEST_P(SoundFromRegistry, SetsTheBoxAndOkStoresItAsOneOrZero) {
