@@ -312,7 +312,7 @@ TEST_P(BadSongTest, IsSkippedAndTheGoodSongsPlayOn) {
     const DWORD start = GetTickCount();
     while (successfulEnds < c.ends && GetTickCount() - start < 15000) e2e::Pump(20);
     if (c.ends == 0) e2e::Pump(1500);
-    EXPECT_EQ(successfulEnds >= c.ends, true) << successfulEnds << " songs ended";
+    EXPECT_GE(successfulEnds, c.ends) << "songs that ended";
     if (c.ends == 0) {
         EXPECT_EQ(OpenMciDevices(), 0u) << "nothing playable leaves nothing open";
         EXPECT_NE(CurrentSongList(), nullptr) << "the show goes on without music";

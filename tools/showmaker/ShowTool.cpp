@@ -309,6 +309,7 @@ bool CopyFile(const std::string& from, const std::string& to, std::string& error
 // header) or MIDI (MThd) file. The name's extension is not trusted.
 std::string SongProblem(const std::string& path) {
     std::ifstream in(PathOf(path), std::ios::binary);
+    if (!in.is_open()) return "cannot be read";
     std::uint8_t head[12] = {};
     in.read(reinterpret_cast<char*>(head), sizeof head);
     const std::size_t got = in ? sizeof head : static_cast<std::size_t>(in.gcount());
