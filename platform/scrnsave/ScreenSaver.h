@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/scrnsave/ScreenLayout.h"
+#include "platform/scrnsave/ScreenSaverIds.h"
 
 extern "C" {
 // Supplied by the module. The first two are exported undecorated.
@@ -25,5 +26,5 @@ LRESULT WINAPI DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 FullScreenLayout CurrentFullScreenLayout();
 
 // The id of the configuration dialog's template.
-inline constexpr int kConfigureDialogId = 2003;
+inline constexpr int kConfigureDialogId = DLG_SCRNSAVECONFIGURE;
 inline constexpr const char kSaverClassName[] = "WindowsScreenSaverClass";

@@ -9,13 +9,13 @@
 
 #include "saver/jukebox/SongOrder.h"
 #include "saver/jukebox/SongSearch.h"
+#include "saver/shell/SoundSetting.h"
 #include "saver/win32/Guards.h"
 
 namespace {
 
 constexpr int kPathSize = 260;
 constexpr int kSongListId = 729;
-constexpr char kSettingsKeyPrefix[] = "Software\\Orlenbrook\\Made with Fotovane\\";
 
 struct JukeboxState {
     HWND songList = nullptr;
@@ -110,20 +110,9 @@ void BeginPass(int count) {
     }
 }
 
-int PlayNextSong(MCIDEVICEID& device) {
-    if (!jukebox.songList) return 0;
-    const LRESULT count = SendMessageA(jukebox.songList, LB_GETCOUNT, 0, 0);
-    if (count != LB_ERR && StartsNewPass(jukebox.playPosition, static_cast<int>(count))) {
-        BeginPass(static_cast<int>(count));
-        jukebox.playPosition = 0;
-    }
-    if (device != 0) StopAndClose(device);
-
-    char song[kPathSize];
-    const int position = jukebox.playPosition;
-    if (position < kNewPassPosition) ++jukebox.playPosition;
-    if (position < 0 || position >= count || !ReadSong(position, song)) return 0;
-
+// Opens and starts one song; false, with nothing left open, when MCI takes
+// neither the file's own type nor "MPEGVideo", or refuses to play it.
+bool OpenAndPlay(char (&song)[kPathSize], MCIDEVICEID& device) {
     // The platform picks the device from the file's type; what it does not
     // know may still play as a compressed stream.
     MCI_OPEN_PARMSA open{};
@@ -133,17 +122,40 @@ int PlayNextSong(MCIDEVICEID& device) {
         open.lpstrDeviceType = "MPEGVideo";
         open.lpstrElementName = song;
         if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&open)) != 0)
-            return 0;
+            return false;
     }
     device = open.wDeviceID;
     KeepDriverLoaded(device);
 
     MCI_PLAY_PARMS play{};
     play.dwCallback = reinterpret_cast<DWORD_PTR>(jukebox.notifyWindow);
-    if (mciSendCommandA(device, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&play)) == 0) return 1;
+    if (mciSendCommandA(device, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&play)) == 0) return true;
     MCI_GENERIC_PARMS close{};
     mciSendCommandA(device, MCI_CLOSE, 0, reinterpret_cast<DWORD_PTR>(&close));
     device = 0;
+    return false;
+}
+
+int PlayNextSong(MCIDEVICEID& device) {
+    if (!jukebox.songList) return 0;
+    const LRESULT count = SendMessageA(jukebox.songList, LB_GETCOUNT, 0, 0);
+    if (count == LB_ERR) return 0;
+    if (device != 0) StopAndClose(device);
+
+    // A song that cannot play (a text file, a folder named like a song) is
+    // passed over for the next, so one bad file does not silence the show;
+    // one try per listed song, so a list of nothing playable ends silent.
+    for (LRESULT tries = 0; tries < count; ++tries) {
+        if (StartsNewPass(jukebox.playPosition, static_cast<int>(count))) {
+            BeginPass(static_cast<int>(count));
+            jukebox.playPosition = 0;
+        }
+        char song[kPathSize];
+        const int position = jukebox.playPosition;
+        if (position < kNewPassPosition) ++jukebox.playPosition;
+        if (position < 0 || position >= count || !ReadSong(position, song)) continue;
+        if (OpenAndPlay(song, device)) return 1;
+    }
     return 0;
 }
 
@@ -154,27 +166,12 @@ int DestroySongList() {
     return 1;
 }
 
-// A "Sound" value of 0 under the show's settings key turns the songs off;
-// anything else, or nothing readable, leaves them on.
-bool SoundIsOn(const char* showName) {
-    char keyPath[kPathSize + sizeof kSettingsKeyPrefix];
-    const int written = std::snprintf(keyPath, sizeof keyPath, "%s%s", kSettingsKeyPrefix, showName);
-    if (written < 0 || written >= static_cast<int>(sizeof keyPath)) return true;
-    ScopedRegKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_ALL_ACCESS, key.Receive()) != ERROR_SUCCESS) return true;
-    DWORD sound = 1;
-    DWORD size = sizeof sound;
-    const LONG queried =
-        RegQueryValueExA(key.Get(), "Sound", nullptr, nullptr, reinterpret_cast<BYTE*>(&sound), &size);
-    return queried != ERROR_SUCCESS || sound != 0;
-}
-
 }  // namespace
 
 bool StartJukebox(HWND sceneWindow, const char* showFilePath, const char* showName, PseudoRandom& random) {
     // A preview's saver window is a child of the settings page.
     if (GetParent(GetParent(sceneWindow)) != nullptr) return false;
-    if (!SoundIsOn(showName)) return false;
+    if (!ReadSoundSetting(showName)) return false;
 
     char folder[kPathSize];
     const char* lastSlash = std::strrchr(showFilePath, '\\');

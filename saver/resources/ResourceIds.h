@@ -2,7 +2,10 @@
 // Resource and control ids shared by the resource script and the dialog
 // code; plain macros, as the resource compiler reads them too.
 
-#define IDD_CONFIGURE 2003
+#include "platform/scrnsave/ScreenSaverIds.h"
+
+// The host runs the configuration dialog by the id it defines.
+#define IDD_CONFIGURE DLG_SCRNSAVECONFIGURE
 #define IDD_WARRANTY 105
 #define IDD_MAKE_YOUR_OWN 104
 #define IDD_TROUBLESHOOTING 2004

@@ -11,13 +11,13 @@
 #include "saver/resources/ResourceIds.h"
 #include "saver/shell/ConfigAddresses.h"
 #include "saver/shell/ConfigText.h"
+#include "saver/shell/SoundSetting.h"
 #include "saver/show/ShowFile.h"
 #include "saver/show/ShowFolder.h"
 #include "saver/win32/Guards.h"
 
 namespace {
 
-constexpr char kSoundValue[] = "Sound";
 constexpr char kConnectFailed[] = "Could not connect to this site.";
 constexpr char kSongPattern[] = "juk?????.*";
 constexpr char kTextType[] = "TEXT";
@@ -27,9 +27,9 @@ static_assert(kNoteFlags == 0x811);
 // Kept between the dialog's messages and for the rest of the process.
 struct ConfigState {
     char showName[kPathSize] = {};
-    // Empty when the show file could not be read or the name does not fit
-    // a key path: then no key is read or written.
-    char settingsKeyPath[kMaxSettingsKeyPath + 1] = {};
+    // False when the show file could not be read: then no key is read or
+    // written, not even the prefix alone.
+    bool showRead = false;
     const char* makerSiteAddress = "";
 };
 
@@ -80,19 +80,9 @@ void SetTitle(HWND dialog) {
     SetWindowTextA(dialog, title);
 }
 
-// A key that cannot be opened or a value that cannot be read means on.
+// The box shows what the jukebox will do; without a show it is ticked.
 void ShowStoredSound(HWND dialog) {
-    bool ticked = true;
-    ScopedRegKey key;
-    if (g_config.settingsKeyPath[0] &&
-        RegOpenKeyExA(HKEY_CURRENT_USER, g_config.settingsKeyPath, 0, KEY_ALL_ACCESS, key.Receive()) ==
-            ERROR_SUCCESS) {
-        DWORD stored = 0;
-        DWORD size = sizeof stored;
-        if (RegQueryValueExA(key.Get(), kSoundValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&stored), &size) ==
-            ERROR_SUCCESS)
-            ticked = stored != 0;  // the jukebox plays for every value but 0
-    }
+    const bool ticked = !g_config.showRead || ReadSoundSetting(g_config.showName);
     CheckDlgButton(dialog, IDC_ENABLE_SOUND, ticked ? BST_CHECKED : BST_UNCHECKED);
 }
 
@@ -114,8 +104,7 @@ BOOL OnInitDialog(HWND dialog) {
 
     g_config.makerSiteAddress = FACETRY_MAKER_SITE_ADDRESS;
     // A name too long for the key path is shown, but owns no setting.
-    if (CopyText(g_config.showName, sizeof g_config.showName, name.c_str()))
-        FormSettingsKeyPath(g_config.showName, g_config.settingsKeyPath, sizeof g_config.settingsKeyPath);
+    g_config.showRead = CopyText(g_config.showName, sizeof g_config.showName, name.c_str());
     SetDlgItemTextA(dialog, IDC_SHOW_NAME, name.c_str());
     if (!HasSongs(showFilePath)) ShowWindow(GetDlgItem(dialog, IDC_ENABLE_SOUND), SW_HIDE);
     SetTitle(dialog);
@@ -125,13 +114,8 @@ BOOL OnInitDialog(HWND dialog) {
 }
 
 void StoreSound(HWND dialog) {
-    if (!g_config.settingsKeyPath[0]) return;
-    ScopedRegKey key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, g_config.settingsKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
-        return;
-    const DWORD sound = IsDlgButtonChecked(dialog, IDC_ENABLE_SOUND) == BST_CHECKED ? 1 : 0;
-    RegSetValueExA(key.Get(), kSoundValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&sound), sizeof sound);
+    if (!g_config.showRead) return;
+    StoreSoundSetting(g_config.showName, IsDlgButtonChecked(dialog, IDC_ENABLE_SOUND) == BST_CHECKED);
 }
 
 // Started without arguments, the saver was configured on its own: the

@@ -8,6 +8,8 @@
 inline constexpr char kSettingsKeyPrefix[] = "Software\\Orlenbrook\\Made with Fotovane\\";
 // The registry refuses longer key paths; a name that does not fit gets no key.
 inline constexpr std::size_t kMaxSettingsKeyPath = 255;
+// The saver's one user setting under that key: REG_DWORD, 0 turns the songs off.
+inline constexpr char kSoundValueName[] = "Sound";
 inline constexpr std::size_t kNoteBufferSize = 256;
 inline constexpr std::size_t kNoteLength = 57;
 

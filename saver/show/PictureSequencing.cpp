@@ -3,31 +3,14 @@
 #include <utility>
 
 ShowMode ShowModeOf(std::int8_t faceCount) {
-    switch (faceCount) {
-    case 0:
-        return ShowMode::Gallery;
-    case 2:
-        return ShowMode::Panel;
-    case 5:
-        return ShowMode::Pyramid;
-    case 6:
-        return ShowMode::Cube;
-    default:
-        return ShowMode::Unknown;
-    }
+    const ShowModeEntry* entry = FindShowMode(faceCount);
+    return entry ? entry->mode : ShowMode::Unknown;
 }
 
 int ShapeFaceCount(ShowMode mode) {
-    switch (mode) {
-    case ShowMode::Panel:
-        return 2;
-    case ShowMode::Pyramid:
-        return 5;
-    case ShowMode::Cube:
-        return 6;
-    default:
-        return 0;
-    }
+    for (const ShowModeEntry& entry : kShowModes)
+        if (entry.mode == mode) return entry.faceCount;
+    return 0;
 }
 
 int PseudoRandom::Next() {

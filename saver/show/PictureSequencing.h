@@ -8,13 +8,11 @@
 #include <cstdint>
 
 #include "saver/show/ShowFile.h"
+#include "saver/show/ShowModes.h"
 
 inline constexpr int kSlotCount = 6;
 
-// The shape modes by faceCount. Any other faceCount is Unknown: nothing is
-// loaded and nothing drawn, but the scene window lives on.
-enum class ShowMode { Gallery, Panel, Pyramid, Cube, Unknown };
-
+// The mode of a faceCount, from the mode table; Unknown for any other.
 ShowMode ShowModeOf(std::int8_t faceCount);
 
 // Picture entries (and slots) a shape reads: 2, 5 or 6; 0 otherwise.

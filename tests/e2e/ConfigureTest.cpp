@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "saver/resources/ResourceIds.h"
+#include "saver/shell/ConfigText.h"
 #include "tests/e2e/support/E2E.h"
 #include "tests/e2e/support/SaverFolder.h"
 
@@ -20,7 +22,7 @@ constexpr char kDialogClass[] = "#32770";
 constexpr DWORD kStartTimeout = 15000;
 constexpr char kShowName[] = "Sea & Sky";
 constexpr char kDescription[] = "Waves, gulls and the evening light over the bay.";
-constexpr char kKeyPath[] = "Software\\Orlenbrook\\Made with Fotovane\\Sea & Sky";
+const std::string kKeyPath = std::string(kSettingsKeyPrefix) + kShowName;
 
 // NAME.scr, NAME.dat and one song in a scratch folder.
 class SaverFolder : public e2e::SaverFolder {
@@ -36,8 +38,8 @@ public:
 DWORD StoredSound() {
     HKEY key;
     DWORD value = 99, size = sizeof value;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return 99;
-    RegQueryValueExA(key, "Sound", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 99;
+    RegQueryValueExA(key, kSoundValueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
     RegCloseKey(key);
     return value;
 }
@@ -61,8 +63,8 @@ RECT Inset(RECT r, int by) { return RECT{r.left + by, r.top + by, r.right - by, 
 
 class Configure : public testing::Test {
 protected:
-    void SetUp() override { RegDeleteKeyA(HKEY_CURRENT_USER, kKeyPath); }
-    void TearDown() override { RegDeleteKeyA(HKEY_CURRENT_USER, kKeyPath); }
+    void SetUp() override { RegDeleteKeyA(HKEY_CURRENT_USER, kKeyPath.c_str()); }
+    void TearDown() override { RegDeleteKeyA(HKEY_CURRENT_USER, kKeyPath.c_str()); }
 };
 
 TEST_F(Configure, ShowsTheShowsNameDescriptionAndButtons) {
@@ -85,18 +87,18 @@ TEST_F(Configure, ShowsTheShowsNameDescriptionAndButtons) {
         return std::string(text);
     };
     const auto screenOf = [&](int id) { return e2e::ScreenRectOf(GetDlgItem(dialog, id)); };
-    EXPECT_EQ(textOf(1000), kShowName);
-    EXPECT_EQ(textOf(1001), kDescription);
-    EXPECT_GT(InkIn(screenOf(1000)), 20) << "the show's name is drawn";
+    EXPECT_EQ(textOf(IDC_SHOW_NAME), kShowName);
+    EXPECT_EQ(textOf(IDC_SHOW_DESCRIPTION), kDescription);
+    EXPECT_GT(InkIn(screenOf(IDC_SHOW_NAME)), 20) << "the show's name is drawn";
     // The description takes one line at the top of its box; the rest is empty.
-    const RECT description = Inset(screenOf(1001), 3);
+    const RECT description = Inset(screenOf(IDC_SHOW_DESCRIPTION), 3);
     const int lineHeight = 16;
     EXPECT_GT(InkIn(RECT{description.left, description.top, description.right - 20, description.top + lineHeight}),
               50);
     EXPECT_EQ(InkIn(RECT{description.left, description.top + lineHeight + 4, description.right - 20,
                          description.bottom}),
               0);
-    for (int id : {1, 2, 5, 1002, 1004, 1021, 1003}) {
+    for (int id : {IDOK, IDCANCEL, IDC_WARRANTY, IDC_MAKE_YOUR_OWN, IDC_TROUBLESHOOTING, IDC_WEB_SITE, IDC_ENABLE_SOUND}) {
         HWND control = GetDlgItem(dialog, id);
         ASSERT_NE(control, nullptr) << id;
         EXPECT_TRUE(IsWindowVisible(control)) << id;
@@ -116,7 +118,7 @@ TEST_F(Configure, ShowsTheShowsNameDescriptionAndButtons) {
     }
     EXPECT_EQ(e2e::CaptureScreen(noteBand).pixels, firstPaint.pixels) << "the same note after two more paints";
 
-    PostMessageA(GetDlgItem(dialog, 2), BM_CLICK, 0, 0);
+    PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     ASSERT_TRUE(process.WaitForExit(10000));
     EXPECT_EQ(process.ExitCode(), 0u);
     EXPECT_EQ(StoredSound(), 99u) << "Cancel stores nothing";
@@ -245,7 +247,7 @@ TEST_P(OkAfterConfiguring, StoresSoundAndStartsTheControlPanelOnlyWithoutOwner) 
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), c.withOwner ? owner : nullptr);
     ASSERT_EQ(watched.ProcessesEver(), 1u);
 
-    PostMessageA(GetDlgItem(dialog, 1), BM_CLICK, 0, 0);
+    PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     const std::vector<std::string> children = watched.ChildrenSeen(3000);
     ASSERT_TRUE(watched.Process().WaitForExit(10000));
     EXPECT_EQ(StoredSound(), 1u) << "OK stores the ticked box";

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "saver/shell/ConfigText.h"
 #include "tests/e2e/support/E2E.h"
 #include "tests/e2e/support/SaverFolder.h"
 #include "tests/win/ToneSongs.h"
@@ -18,7 +20,6 @@ namespace {
 constexpr char kSaverClass[] = "WindowsScreenSaverClass";
 constexpr char kSceneClass[] = "3DOpenGLWnd";
 constexpr DWORD kStartTimeout = 15000;
-constexpr char kSettingsPrefix[] = "Software\\Orlenbrook\\Made with Fotovane\\";
 
 // A saver folder: NAME.scr, NAME.dat (a panel show named NAME) and songs.
 class SongShow {
@@ -33,16 +34,19 @@ public:
     void AddSong(const std::string& file, char tone, double seconds = 0.4) {
         EXPECT_TRUE(e2e::WriteFileBytes(folder / file, tones::ToneSong(tone, seconds))) << file;
     }
+    void AddText(const std::string& file, const std::string& text) {
+        EXPECT_TRUE(e2e::WriteFileBytes(folder / file, std::vector<std::uint8_t>(text.begin(), text.end()))) << file;
+    }
     void AddFolder(const std::string& file) { EXPECT_TRUE(CreateDirectoryA((folder / file).c_str(), nullptr)); }
     void SetSound(DWORD value) {
         HKEY key;
         ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                   &key, nullptr),
                   ERROR_SUCCESS);
-        RegSetValueExA(key, "Sound", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegSetValueExA(key, kSoundValueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
         RegCloseKey(key);
     }
-    std::string SettingsKey() const { return kSettingsPrefix + name; }
+    std::string SettingsKey() const { return kSettingsKeyPrefix + name; }
     const std::string& Scr() const { return folder.Scr(); }
 
 private:
@@ -167,19 +171,21 @@ TEST(JukeboxShow, APreviewPlaysNothing) {
     EXPECT_EQ(tones::HeardSongs(), "");
 }
 
-TEST(JukeboxShow, AFolderNamedLikeASongSilencesTheJukeboxWhileTheShowGoesOn) {
-    SongShow show("Folder Songs");
+// A folder named like a song and a text file among the songs: each is
+// passed over at its turn, and the good songs play on, pass after pass.
+TEST(JukeboxShow, SongsThatCannotPlayAreSkippedWhileTheShowGoesOn) {
+    SongShow show("Bad Songs");
     show.AddSong("juka0001.wav", 'a');
     show.AddFolder("jukb0001.wav");
-    show.AddSong("jukc0001.wav", 'c');
+    show.AddText("jukc0001.mp3", "Words of a song, not its sound.\r\n");
+    show.AddSong("jukd0001.wav", 'c');
     FullScreen run(show);
     ASSERT_NE(run.scene, nullptr);
-    ASSERT_TRUE(WaitForStreams(1, 10000));
-    e2e::Pump(3000);
+    ASSERT_TRUE(WaitForStreams(4, 15000)) << tones::HeardSongs();
     EXPECT_TRUE(run.process.Running());
     EXPECT_TRUE(IsWindow(run.scene)) << "the show goes on";
     run.Close();
-    EXPECT_EQ(tones::HeardSongs(), "a");
+    EXPECT_EQ(tones::HeardSongs().substr(0, 3), "aca");
 }
 
 TEST(JukeboxShow, LosingTheFocusMidSongStopsItAtOnce) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "saver/shell/ConfigText.h"
 #include "tests/e2e/scene/SceneCapture.h"
 #include "tests/e2e/support/E2E.h"
 #include "tests/win/ToneSongs.h"
@@ -22,7 +23,7 @@ constexpr char kSaverClass[] = "WindowsScreenSaverClass";
 constexpr char kSceneClass[] = "3DOpenGLWnd";
 constexpr DWORD kStartTimeout = 15000;
 constexpr char kName[] = "Nature Show";
-constexpr char kSettingsKey[] = "Software\\Orlenbrook\\Made with Fotovane\\Nature Show";
+const std::string kSettingsKey = std::string(kSettingsKeyPrefix) + "Nature Show";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -89,10 +90,10 @@ protected:
         ASSERT_EQ(RunShowmaker(arguments), 0u);
         scr = dir + "\\" + kName + ".scr";
         dat = dir + "\\" + kName + ".dat";
-        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey.c_str());
         tones::ClearCapturedStreams();
     }
-    void TearDown() override { RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey); }
+    void TearDown() override { RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey.c_str()); }
 
     // Started as the host starts a saver: true once its scene window exists.
     bool Start() {
@@ -335,7 +336,7 @@ TEST_P(NonAsciiNames, ReachTheFilesAsTypedAndTheSaverFindsItsShow) {
 
     // Started by the host as a saver of its own name, it shows its banner:
     // it found its show.
-    settingsKey = "Software\\Orlenbrook\\Made with Fotovane\\" + Ansi(name);
+    settingsKey = kSettingsKeyPrefix + Ansi(name);
     RegDeleteKeyA(HKEY_CURRENT_USER, settingsKey.c_str());
     e2e::Process started;
     ASSERT_TRUE(started.Start(Ansi(scr), "/s"));

@@ -14,6 +14,8 @@
 
 #include <jpeglib.h>
 
+#include "tests/support/TestJpeg.h"
+
 namespace picturetest {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -66,67 +68,9 @@ inline std::uint16_t U16At(const Bytes& b, std::size_t offset) {
     return static_cast<std::uint16_t>(b.at(offset) | b.at(offset + 1) << 8);
 }
 
-// Top row first, `components` samples per pixel.
-struct Image {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    int components = 3;
-    Bytes samples;
-    const std::uint8_t* At(std::uint32_t x, std::uint32_t y) const {
-        return samples.data() + (static_cast<std::size_t>(y) * width + x) * static_cast<std::size_t>(components);
-    }
-};
-
-struct JpegOptions {
-    J_COLOR_SPACE space = JCS_RGB;  // of the samples given: JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
-    bool adobeMarker = true;        // CMYK only: written by default for CMYK
-    bool progressive = false;
-    std::uint8_t densityUnit = 0;
-    std::uint16_t xDensity = 1;
-    std::uint16_t yDensity = 1;
-    int quality = 100;
-    bool subsampled = false;  // colour at half resolution both ways, as cameras write it
-    int restartRows = 0;      // restart markers every that many MCU rows
-};
-
-// Every component at full resolution and quality 100, so colours and edges
-// survive closely enough for a pixel to tell red from blue.
-inline Bytes EncodeJpeg(const Image& image, const JpegOptions& options = {}) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = image.width;
-    cinfo.image_height = image.height;
-    cinfo.input_components = image.components;
-    cinfo.in_color_space = options.space;
-    jpeg_set_defaults(&cinfo);
-    if (options.space == JCS_CMYK) {
-        jpeg_set_colorspace(&cinfo, JCS_CMYK);
-        cinfo.write_Adobe_marker = options.adobeMarker ? TRUE : FALSE;
-    }
-    for (int c = 0; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-    if (options.subsampled) cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 2;
-    cinfo.restart_in_rows = options.restartRows;
-    jpeg_set_quality(&cinfo, options.quality, TRUE);
-    if (options.progressive) jpeg_simple_progression(&cinfo);
-    cinfo.density_unit = options.densityUnit;
-    cinfo.X_density = options.xDensity;
-    cinfo.Y_density = options.yDensity;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(image.At(0, cinfo.next_scanline));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    Bytes bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return bytes;
-}
+using testjpeg::EncodeJpeg;
+using testjpeg::Image;
+using testjpeg::JpegOptions;
 
 // The library's own decode with nothing but the output colour space (and,
 // for a reduced picture, the scale) set: the oracle for where each pixel

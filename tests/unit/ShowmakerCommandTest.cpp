@@ -483,9 +483,16 @@ protected:
         ShowmakerTest::SetUp();
         saver = scratch / "Facetry.scr";
         fixtures::WriteBytes(saver, {'M', 'Z', 1, 2, 3});
+        // Each begins as its kind does and differs from the others after it.
+        const std::vector<std::uint8_t> heads[] = {
+            {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '},
+            {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0},
+            {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}};
         for (const char* song : {"first.wav", "Second.MP3", "third.wav"}) {
             songs.push_back(scratch / song);
-            fixtures::WriteBytes(songs.back(), std::vector<std::uint8_t>(songs.size() * 10, static_cast<std::uint8_t>(songs.size())));
+            std::vector<std::uint8_t> bytes = heads[songs.size() - 1];
+            bytes.resize(bytes.size() + songs.size() * 10, static_cast<std::uint8_t>(songs.size()));
+            fixtures::WriteBytes(songs.back(), bytes);
         }
     }
     std::vector<std::string> Args(const std::string& dir, bool shuffle) const {
@@ -593,5 +600,53 @@ TEST_F(Build, RefusesWhatWouldSpoilTheFolder) {
     EXPECT_NE(run.err.find("--saver"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(scratch / "nosaver"));
 }
+
+// A song is taken by what its first bytes say it is, whatever its name.
+struct SongCase {
+    const char* name;
+    const char* file;
+    std::vector<std::uint8_t> bytes;
+    bool taken;
+};
+
+std::vector<std::uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
+
+const SongCase kSongCases[] = {
+    {"Wav", "tone.wav", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, true},
+    {"Mp3WithTag", "tune.mp3", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}, true},
+    {"Mp3Frame", "tune.mp3", {0xFF, 0xFB, 0x90, 0x64, 0, 0}, true},
+    {"Midi", "tune.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1}, true},
+    {"Text", "notes.mp3", Text("Verse one, then the chorus twice.\n"), false},
+    {"Empty", "empty.wav", {}, false},
+    {"Picture", "cover.wav", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0}, false},
+    {"RiffThatIsNoWave", "clip.wav", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}, false},
+    {"FrameSyncWithAReservedLayer", "tune.mp3", {0xFF, 0xF9, 0x90, 0x64, 0, 0}, false},
+    {"FrameSyncWithABadBitRate", "tune.mp3", {0xFF, 0xFB, 0xF0, 0x64, 0, 0}, false},
+};
+
+void PrintTo(const SongCase& c, std::ostream* os) { *os << c.name; }
+
+class BuildSong : public Build, public testing::WithParamInterface<SongCase> {};
+
+TEST_P(BuildSong, IsTakenOnlyWhenTheSaverCanPlayIt) {
+    const SongCase& c = GetParam();
+    songs = {scratch / c.file};
+    fixtures::WriteBytes(songs[0], c.bytes);
+    const std::string dir = scratch / "song test";
+    const Result run = Showmaker(Args(dir, false), saver);
+    if (c.taken) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(fixtures::ReadBytes(dir + "/juk00001" + fs::path(c.file).extension().string()), c.bytes);
+        return;
+    }
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find(std::string(c.file) + ": "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.bytes.empty() ? "is empty" : "not a WAV, MP3 or MIDI song"), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err), 1) << run.err;
+    EXPECT_FALSE(fs::exists(dir)) << "nothing is built around a song that cannot play";
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, BuildSong, testing::ValuesIn(kSongCases),
+                         [](const testing::TestParamInfo<SongCase>& c) { return std::string(c.param.name); });
 
 }  // namespace

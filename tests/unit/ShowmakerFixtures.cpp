@@ -7,7 +7,7 @@
 #include <iterator>
 #include <random>
 
-#include <jpeglib.h>
+#include "tests/support/TestJpeg.h"
 
 namespace fixtures {
 
@@ -85,41 +85,29 @@ std::vector<std::uint8_t> WithOrientation(const std::vector<std::uint8_t>& jpeg,
 }
 
 std::vector<std::uint8_t> CmykJpeg(int width, int height, bool ycck) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, ycck ? JCS_YCCK : JCS_CMYK);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
     // Inverted ink: 255 means none. Red is full magenta and yellow, blue
     // full cyan and magenta, no black anywhere.
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4);
-    for (int x = 0; x < width; ++x) {
-        const bool red = x < width / 2;
-        unsigned char* p = row.data() + static_cast<std::size_t>(x) * 4;
-        p[0] = red ? 255 : 0;
-        p[1] = 0;
-        p[2] = red ? 0 : 255;
-        p[3] = 255;
-    }
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<std::uint8_t> bytes(out, out + size);
-    std::free(out);
-    return bytes;
+    testjpeg::Image image;
+    image.width = static_cast<std::uint32_t>(width);
+    image.height = static_cast<std::uint32_t>(height);
+    image.components = 4;
+    image.samples.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool red = x < width / 2;
+            std::uint8_t* p = image.samples.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                                      static_cast<std::size_t>(x)) * 4;
+            p[0] = red ? 255 : 0;
+            p[1] = 0;
+            p[2] = red ? 0 : 255;
+            p[3] = 255;
+        }
+    testjpeg::JpegOptions options;
+    options.space = JCS_CMYK;
+    options.ycck = ycck;
+    options.subsampled = ycck;  // the library's own sampling for each
+    options.quality = 95;
+    return testjpeg::EncodeJpeg(image, options);
 }
 
 Scratch::Scratch() {

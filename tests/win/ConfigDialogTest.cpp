@@ -14,18 +14,19 @@
 #include <vector>
 
 #include "platform/scrnsave/ScreenSaver.h"
+#include "FacetryVersion.h"
 #include "saver/resources/ResourceIds.h"
 #include "saver/shell/ConfigAddresses.h"
+#include "saver/shell/ConfigText.h"
 #include "tests/e2e/support/E2E.h"
 #include "tools/showmaker/ShowWriter.h"
 
 namespace {
 
-constexpr char kPrefix[] = "Software\\Orlenbrook\\Made with Fotovane\\";
 constexpr char kShowName[] = "Config Test Show";
 constexpr char kDialogClass[] = "#32770";
 
-std::string KeyPathOf(const std::string& showName) { return kPrefix + showName; }
+std::string KeyPathOf(const std::string& showName) { return kSettingsKeyPrefix + showName; }
 
 void DeleteKey(const std::string& showName) { RegDeleteKeyA(HKEY_CURRENT_USER, KeyPathOf(showName).c_str()); }
 
@@ -41,7 +42,7 @@ std::optional<DWORD> StoredSound(const std::string& keyPath) {
     HKEY key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
     DWORD value = 0, size = sizeof value, type = 0;
-    const LONG status = RegQueryValueExA(key, "Sound", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    const LONG status = RegQueryValueExA(key, kSoundValueName, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || type != REG_DWORD || size != 4) return std::nullopt;
     return value;
@@ -52,7 +53,17 @@ void StoreSound(const std::string& showName, DWORD value) {
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KeyPathOf(showName).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                               &key, nullptr),
               ERROR_SUCCESS);
-    RegSetValueExA(key, "Sound", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegSetValueExA(key, kSoundValueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+}
+
+// A "Sound" value that holds no data at all.
+void StoreEmptySound(const std::string& showName) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KeyPathOf(showName).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, kSoundValueName, 0, REG_DWORD, nullptr, 0), ERROR_SUCCESS);
     RegCloseKey(key);
 }
 
@@ -61,7 +72,7 @@ void MakeKeyWithoutSound(const std::string& showName) {
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KeyPathOf(showName).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                               &key, nullptr),
               ERROR_SUCCESS);
-    RegDeleteValueA(key, "Sound");
+    RegDeleteValueA(key, kSoundValueName);
     RegCloseKey(key);
 }
 
@@ -232,6 +243,7 @@ struct SoundCase {
     bool key;
     std::optional<DWORD> stored;
     bool ticked;
+    bool emptyValue = false;  // "Sound" there, but holding no data
 };
 
 const SoundCase kSoundCases[] = {
@@ -240,7 +252,10 @@ const SoundCase kSoundCases[] = {
     {"0: off", true, 0, false},
     {"1: on", true, 1, true},
     {"other values: on, as the jukebox plays", true, 7, true},
+    {"a value with no data: on, as the jukebox plays", true, std::nullopt, true, true},
 };
+
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.what; }
 
 class SoundFromRegistry : public ConfigDialog, public testing::WithParamInterface<SoundCase> {};
 
@@ -249,6 +264,7 @@ TEST_P(SoundFromRegistry, SetsTheBoxAndOkStoresItAsOneOrZero) {
     WriteShow(kShowName, "");
     AddSong("juk00001.mp3");
     if (c.stored) StoreSound(kShowName, *c.stored);
+    else if (c.emptyValue) StoreEmptySound(kShowName);
     else if (c.key) MakeKeyWithoutSound(kShowName);
     ASSERT_EQ(KeyExists(KeyPathOf(kShowName)), c.key);
     Open();
@@ -312,7 +328,7 @@ TEST_F(ConfigDialog, WithoutSongsTheBoxIsHiddenAndOkStillStoresIt) {
 
 TEST_F(ConfigDialog, WithoutItsShowFileTheTemplateShowsAndNothingIsStored) {
     AddSong("juk00001.mp3");
-    const std::string prefixKey(kPrefix, sizeof kPrefix - 2);  // without its final backslash
+    const std::string prefixKey(kSettingsKeyPrefix, sizeof kSettingsKeyPrefix - 2);  // without its final backslash
     const std::optional<DWORD> prefixBefore = StoredSound(prefixKey);
     Open();
     EXPECT_EQ(e2e::TitleOf(dialog), "NAME Screen Saver");
@@ -326,7 +342,7 @@ TEST_F(ConfigDialog, WithoutItsShowFileTheTemplateShowsAndNothingIsStored) {
 }
 
 TEST_F(ConfigDialog, ANameTooLongForItsKeyIsShownButStoresNothing) {
-    const std::size_t room = 255 - std::string(kPrefix).size();
+    const std::size_t room = 255 - std::string(kSettingsKeyPrefix).size();
     const std::string name(room + 1, 'L');
     WriteShow(name, "long");
     AddSong("juk00001.mp3");
@@ -472,7 +488,7 @@ TEST(Resources, IconVersionAndTitleFormat) {
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(version.data(), "\\StringFileInfo\\040904E4\\FileVersion",
                                reinterpret_cast<void**>(&fileVersion), &length));
-    EXPECT_STREQ(fileVersion, "7.20");
+    EXPECT_STREQ(fileVersion, FACETRY_VERSION_TEXT);
 
     char format[64] = {};
     EXPECT_GT(LoadStringA(GetModuleHandleA(nullptr), IDS_TITLE_FORMAT, format, sizeof format), 0);

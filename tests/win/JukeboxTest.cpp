@@ -9,17 +9,19 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "saver/jukebox/Jukebox.h"
+#include "saver/shell/ConfigText.h"
 #include "tests/e2e/support/E2E.h"
 #include "tests/win/ToneSongs.h"
 
 namespace {
 
 constexpr char kShowName[] = "Jukebox Test Show";
-constexpr char kSettingsKey[] = "Software\\Orlenbrook\\Made with Fotovane\\Jukebox Test Show";
+const std::string kSettingsKey = std::string(kSettingsKeyPrefix) + kShowName;
 
 // Devices open in this process, of any kind.
 DWORD OpenMciDevices() {
@@ -53,7 +55,7 @@ protected:
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = kSceneClass;
         RegisterClassA(&windowClass);
-        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey.c_str());
         tones::ClearCapturedStreams();
         successfulEnds = 0;
         random.Seed(1);
@@ -65,7 +67,7 @@ protected:
         StopJukebox();
         if (scene) DestroyWindow(scene);
         if (host) DestroyWindow(host);
-        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey.c_str());
     }
 
     void AddSong(const std::string& name, char tone, double seconds = 0.4) {
@@ -82,12 +84,14 @@ protected:
         StopJukebox();
     }
 
-    void SetSound(const DWORD* value) {
+    // value null: a key without "Sound"; empty: "Sound" holding no data.
+    void SetSound(const DWORD* value, bool empty = false) {
         HKEY key;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                                   nullptr),
                   ERROR_SUCCESS);
-        if (value) RegSetValueExA(key, "Sound", 0, REG_DWORD, reinterpret_cast<const BYTE*>(value), sizeof *value);
+        if (value) RegSetValueExA(key, kSoundValueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(value), sizeof *value);
+        if (empty) RegSetValueExA(key, kSoundValueName, 0, REG_DWORD, nullptr, 0);
         RegCloseKey(key);
     }
 
@@ -200,13 +204,14 @@ struct SoundCase {
     bool hasValue;
     DWORD value;
     bool plays;
+    bool empty = false;
 };
 
 class SoundSettingTest : public JukeboxTest, public ::testing::WithParamInterface<SoundCase> {};
 
 TEST_P(SoundSettingTest, OnlyAStoredZeroSilences) {
     const SoundCase& c = GetParam();
-    if (c.makeKey) SetSound(c.hasValue ? &c.value : nullptr);
+    if (c.makeKey) SetSound(c.hasValue ? &c.value : nullptr, c.empty);
     AddSong("juka0001.wav", 'a');
     EXPECT_EQ(Start(), c.plays);
     EXPECT_EQ(CurrentSongList() != nullptr, c.plays);
@@ -222,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SoundSettingTest,
                              {"Off", true, true, 0, false},
                              {"On", true, true, 1, true},
                              {"OtherValue", true, true, 5, true},
+                             {"ValueWithNoData", true, false, 0, true, true},
                          }),
                          [](const ::testing::TestParamInfo<SoundCase>& c) { return std::string(c.param.name); });
 
@@ -250,26 +256,108 @@ TEST_F(JukeboxTest, NoSongsNoJukebox) {
     EXPECT_EQ(tones::HeardSongs(), "");
 }
 
-TEST_F(JukeboxTest, FolderNamedLikeASongIsListedAndSilencesTheJukeboxAtItsTurn) {
-    AddSong("juka0001.wav", 'a');
-    ASSERT_TRUE(CreateDirectoryA((folder / "jukb0001.wav").c_str(), nullptr));
-    AddSong("jukc0001.wav", 'c');
-    ASSERT_TRUE(Start());
-    EXPECT_EQ(ListedSongs(), (std::vector<std::string>{"juka0001.wav", "jukb0001.wav", "jukc0001.wav"}));
+// Files that the song search lists but that cannot play, among tone songs.
+enum class Bad { Text, Empty, Picture, Folder };
 
-    // The first song ends; the folder's turn comes and nothing follows, while
-    // the message loop keeps going.
-    const DWORD start = GetTickCount();
-    while (successfulEnds < 1 && GetTickCount() - start < 5000) e2e::Pump(20);
-    ASSERT_EQ(successfulEnds, 1);
-    e2e::Pump(2000);
-    EXPECT_LT(GetTickCount() - start, 10000u);
-    EXPECT_EQ(successfulEnds, 1);
-    EXPECT_EQ(OpenMciDevices(), 0u);
-    EXPECT_NE(CurrentSongList(), nullptr);
-    StopJukebox();
-    EXPECT_EQ(tones::HeardSongs(), "a");
+struct SongFile {
+    const char* name;
+    char tone;  // the tone song's letter, or 0 for a bad file
+    Bad bad;
+};
+
+struct BadSongCase {
+    const char* name;
+    std::vector<SongFile> files;
+    int ends;            // songs to wait for
+    const char* heard;   // what is heard of them, in order; for shuffled songs each pass sorted
+    bool shuffled = false;
+};
+
+// A 2 x 2 bitmap picture, 24 bits: header, info header and two padded rows.
+std::vector<std::uint8_t> SmallPicture() {
+    std::vector<std::uint8_t> bytes = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
+                                       2,   0,   0,  0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0};
+    bytes.resize(70, 0x80);
+    return bytes;
 }
+
+void PrintTo(const BadSongCase& c, std::ostream* os) { *os << c.name; }
+
+class BadSongTest : public JukeboxTest, public ::testing::WithParamInterface<BadSongCase> {};
+
+// A song that cannot play is passed over for the next; the good ones go on
+// playing pass after pass, and with nothing playable the jukebox ends
+// silent with no device left open.
+TEST_P(BadSongTest, IsSkippedAndTheGoodSongsPlayOn) {
+    const BadSongCase& c = GetParam();
+    for (const SongFile& file : c.files) {
+        if (file.tone) {
+            AddSong(file.name, file.tone);
+            continue;
+        }
+        switch (file.bad) {
+        case Bad::Text: {
+            const std::string text = "These are the notes of a song, not the song.\r\n";
+            ASSERT_TRUE(e2e::WriteFileBytes(folder / file.name, std::vector<std::uint8_t>(text.begin(), text.end())));
+            break;
+        }
+        case Bad::Empty: ASSERT_TRUE(e2e::WriteFileBytes(folder / file.name, {})); break;
+        case Bad::Picture: ASSERT_TRUE(e2e::WriteFileBytes(folder / file.name, SmallPicture())); break;
+        case Bad::Folder: ASSERT_TRUE(CreateDirectoryA((folder / file.name).c_str(), nullptr)); break;
+        }
+    }
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(ListedSongs().size(), c.files.size()) << "every match is listed";
+
+    const DWORD start = GetTickCount();
+    while (successfulEnds < c.ends && GetTickCount() - start < 15000) e2e::Pump(20);
+    if (c.ends == 0) e2e::Pump(1500);
+    EXPECT_GE(successfulEnds, c.ends) << "songs that ended";
+    if (c.ends == 0) {
+        EXPECT_EQ(OpenMciDevices(), 0u) << "nothing playable leaves nothing open";
+        EXPECT_NE(CurrentSongList(), nullptr) << "the show goes on without music";
+    }
+    StopJukebox();
+    std::string heard = tones::HeardSongs().substr(0, std::strlen(c.heard));
+    if (c.shuffled) {
+        std::size_t good = 0;
+        for (const SongFile& file : c.files) good += file.tone != 0;
+        for (std::size_t pass = 0; pass + good <= heard.size(); pass += good)
+            std::sort(heard.begin() + static_cast<std::ptrdiff_t>(pass),
+                      heard.begin() + static_cast<std::ptrdiff_t>(pass + good));
+    }
+    EXPECT_EQ(heard, c.heard) << tones::HeardSongs();
+    if (c.ends == 0) {
+        EXPECT_EQ(tones::HeardSongs(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Songs, BadSongTest,
+    ::testing::ValuesIn(std::vector<BadSongCase>{
+        {"TextBetweenGoodSongs",
+         {{"juka0001.wav", 'a', Bad::Text}, {"jukb0001.mp3", 0, Bad::Text}, {"jukc0001.wav", 'c', Bad::Text}},
+         4,
+         "acac"},
+        {"TextEmptyAndPictureBeforeAGoodSong",
+         {{"juka0001.mp3", 0, Bad::Text},
+          {"jukb0001.wav", 0, Bad::Empty},
+          {"jukc0001.bmp", 0, Bad::Picture},
+          {"jukd0001.wav", 'b', Bad::Text}},
+         3,
+         "bbb"},
+        {"FolderNamedLikeASong",
+         {{"juka0001.wav", 'a', Bad::Text}, {"jukb0001.wav", 0, Bad::Folder}, {"jukc0001.wav", 'c', Bad::Text}},
+         3,
+         "aca"},
+        {"ShuffledWithABadSong",
+         {{"juk_a001.wav", 'a', Bad::Text}, {"juk_b001.mp3", 0, Bad::Empty}, {"juk_c001.wav", 'c', Bad::Text}},
+         4,
+         "acac",
+         true},
+        {"NothingPlayable", {{"juka0001.mp3", 0, Bad::Text}, {"jukb0001.wav", 0, Bad::Folder}}, 0, ""},
+    }),
+    [](const ::testing::TestParamInfo<BadSongCase>& c) { return std::string(c.param.name); });
 
 TEST_F(JukeboxTest, StopEndsTheSongAtOnce) {
     AddSong("juka0001.wav", 'a', 30.0);

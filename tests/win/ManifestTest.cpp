@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FacetryVersion.h"
 #include "tests/e2e/support/E2E.h"
 
 namespace {
@@ -81,6 +82,7 @@ TEST_P(ProgramManifest, DeclaresItsRightsItsWindowsVersionsAndItsDpiHandling) {
     const std::string& xml = manifest.text;
     EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
     EXPECT_EQ(Attribute(xml, "assembly", "xmlns"), "urn:schemas-microsoft-com:asm.v1");
+    EXPECT_EQ(Attribute(xml, "assemblyIdentity", "version"), FACETRY_VERSION_TEXT ".0.0") << "the project's version";
     EXPECT_EQ(Attribute(xml, "requestedExecutionLevel", "level"), c.level);
     EXPECT_EQ(Attribute(xml, "requestedExecutionLevel", "uiAccess"), "false");
     for (const char* id : kSupportedOs)

@@ -1,6 +1,7 @@
 #include "tools/showmaker/ShowInfo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "saver/picture/ExtractPicture.h"
 #include "saver/picture/PictureLimits.h"
 #include "saver/scene/TextureEdge.h"
+#include "saver/show/PictureSequencing.h"
 #include "tools/showmaker/HostPaths.h"
 #include "tools/showmaker/WindowsText.h"
 
@@ -145,20 +147,17 @@ std::vector<NamedSetting> SettingsOf(const ShowSettings& s) {
 }  // namespace
 
 std::string ModeName(int faceCount) {
-    switch (faceCount) {
-    case 0: return "gallery";
-    case 2: return "panel";
-    case 5: return "pyramid";
-    case 6: return "cube";
-    default: return "faceCount " + std::to_string(faceCount);
-    }
+    const ShowModeEntry* entry =
+        faceCount >= INT8_MIN && faceCount <= INT8_MAX ? FindShowMode(static_cast<std::int8_t>(faceCount)) : nullptr;
+    if (entry) return std::string(entry->name);
+    return "faceCount " + std::to_string(faceCount);
 }
 
 std::string ShowNameProblem(const std::string& name) {
     const std::size_t keyPrefix = sizeof kSettingsKeyPrefix - 1;
-    if (name.size() + keyPrefix > kMaxKeyPathLength)
+    if (name.size() + keyPrefix > kMaxSettingsKeyPath)
         return "the show name is " + std::to_string(name.size()) + " bytes; the settings key takes at most " +
-               std::to_string(kMaxKeyPathLength - keyPrefix);
+               std::to_string(kMaxSettingsKeyPath - keyPrefix);
     if (name.size() > layout::kMaxShowNameLength)
         return "the show name is " + std::to_string(name.size()) + " bytes; the dialog title takes at most " +
                std::to_string(layout::kMaxShowNameLength);
@@ -221,10 +220,13 @@ ShowReport InspectShow(const std::string& path, const std::string& bitmapPath) {
     else if (!headWhole)
         problems.push_back("the file ends inside the show name or description (" + std::to_string(bytes.size()) +
                            " bytes, the picture table would begin at " + std::to_string(head.pictureTableOffset) + ")");
-    const bool gallery = s.faceCount == 0;
-    const bool shape = s.faceCount == 2 || s.faceCount == 5 || s.faceCount == 6;
-    if (!gallery && !shape)
-        problems.push_back("faceCount " + std::to_string(s.faceCount) + " is no mode (0 gallery, 2 panel, 5 pyramid, 6 cube)");
+    const bool gallery = ShowModeOf(s.faceCount) == ShowMode::Gallery;
+    if (ShowModeOf(s.faceCount) == ShowMode::Unknown) {
+        std::string modes;
+        for (const ShowModeEntry& entry : kShowModes)
+            modes += (modes.empty() ? "" : ", ") + std::to_string(entry.faceCount) + " " + std::string(entry.name);
+        problems.push_back("faceCount " + std::to_string(s.faceCount) + " is no mode (" + modes + ")");
+    }
     if (s.distanceIndex < 0 || s.distanceIndex > 3)
         problems.push_back("distanceIndex " + std::to_string(s.distanceIndex) + " is outside 0 to 3");
     if (gallery && s.pictureCount < 1)
@@ -242,7 +244,7 @@ ShowReport InspectShow(const std::string& path, const std::string& bitmapPath) {
 
     int entries = 0;
     if (gallery) entries = std::clamp<int>(s.pictureCount, 0, layout::kMaxGalleryPictures);
-    else if (shape) entries = s.faceCount;
+    else entries = ShapeFaceCount(ShowModeOf(s.faceCount));
     report.entriesRead = entries;
     const auto tableShort = [&](int k) {
         problems.push_back("the picture table holds " + std::to_string(k) + " entries; the " + report.mode +

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "saver/shell/ConfigText.h"
 #include "saver/show/ShowFile.h"
 #include "tools/showmaker/PictureMaker.h"
 
@@ -41,14 +42,10 @@ struct ShowReport {
     std::vector<std::string> warnings;  // what the saver copes with, at a cost
 };
 
-// The settings-key path that the show name is appended to.
-inline constexpr char kSettingsKeyPrefix[] = "Software\\Orlenbrook\\Made with Fotovane\\";
-// Registry key paths hold at most 255 characters.
-inline constexpr std::size_t kMaxKeyPathLength = 255;
 // The longest show name that fits both the settings key and the dialog title.
 inline constexpr std::size_t kMaxUsableShowName =
-    kMaxKeyPathLength - (sizeof kSettingsKeyPrefix - 1) < layout::kMaxShowNameLength
-        ? kMaxKeyPathLength - (sizeof kSettingsKeyPrefix - 1)
+    kMaxSettingsKeyPath - (sizeof kSettingsKeyPrefix - 1) < layout::kMaxShowNameLength
+        ? kMaxSettingsKeyPath - (sizeof kSettingsKeyPrefix - 1)
         : layout::kMaxShowNameLength;
 
 // The mode's name for a faceCount ("faceCount N" for one the saver has no mode for).

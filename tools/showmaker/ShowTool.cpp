@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 
 #include "saver/jukebox/SongSearch.h"
 #include "saver/scene/Motion.h"
+#include "saver/show/ShowModes.h"
 #include "tools/showmaker/HostPaths.h"
 #include "tools/showmaker/PictureMaker.h"
 #include "tools/showmaker/SetupMaker.h"
@@ -50,8 +52,13 @@ struct CreateOptions {
 };
 
 void AddCreateOptions(CLI::App& app, CreateOptions& o) {
-    app.add_option("--mode", o.mode, "gallery, panel, pyramid or cube")
-        ->check(CLI::IsMember({"gallery", "panel", "pyramid", "cube"}))
+    std::vector<std::string> modes;
+    for (const ShowModeEntry& entry : kShowModes) modes.emplace_back(entry.name);
+    std::string modeHelp;
+    for (std::size_t i = 0; i < modes.size(); ++i)
+        modeHelp += (i == 0 ? "" : i + 1 == modes.size() ? " or " : ", ") + modes[i];
+    app.add_option("--mode", o.mode, modeHelp)
+        ->check(CLI::IsMember(modes))
         ->capture_default_str();
     app.add_option("--distance", o.distance, "viewing distance, 0 (near) to 3 (far)")
         ->check(CLI::Range(0, 3))
@@ -151,9 +158,9 @@ std::string Describe(const PreparedPicture& p) {
 // The settings and the pictures of a show, checked and prepared; false
 // after the error has been reported.
 bool ComposeSpec(const CreateOptions& o, ShowContent& content, std::ostream& out, std::ostream& err) {
-    static const std::map<std::string, int> faceCounts{{"gallery", 0}, {"panel", 2}, {"pyramid", 5}, {"cube", 6}};
     ShowSettings& s = content.settings;
-    s.faceCount = static_cast<std::int8_t>(faceCounts.at(o.mode));
+    // --mode was checked against the same table.
+    s.faceCount = FindShowMode(o.mode)->faceCount;
     s.extraCopies = static_cast<std::int8_t>(o.extraCopies);
     s.distanceIndex = static_cast<std::int8_t>(o.distance);
     s.orbitOn = o.orbit;
@@ -297,6 +304,31 @@ bool CopyFile(const std::string& from, const std::string& to, std::string& error
     return true;
 }
 
+// What the song's own first bytes say it is; empty when the saver's player
+// can take it: a WAV (RIFF/WAVE), MP3 (an ID3 tag or an MPEG audio frame
+// header) or MIDI (MThd) file. The name's extension is not trusted.
+std::string SongProblem(const std::string& path) {
+    std::ifstream in(PathOf(path), std::ios::binary);
+    if (!in.is_open()) return "cannot be read";
+    std::uint8_t head[12] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const std::size_t got = in ? sizeof head : static_cast<std::size_t>(in.gcount());
+    if (got == 0) return "is empty, not a song";
+    const auto starts = [&](const char* magic, std::size_t at = 0) {
+        const std::size_t length = std::strlen(magic);
+        return got >= at + length && std::memcmp(head + at, magic, length) == 0;
+    };
+    if (starts("RIFF") && starts("WAVE", 8)) return {};
+    if (starts("MThd")) return {};
+    if (starts("ID3")) return {};
+    // Frame sync (11 set bits), then a version, layer, bit rate and sample
+    // rate that are not the reserved or "bad" codes.
+    if (got >= 4 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && ((head[1] >> 3) & 3) != 1 &&
+        ((head[1] >> 1) & 3) != 0 && (head[2] >> 4) != 15 && ((head[2] >> 2) & 3) != 3)
+        return {};
+    return "is not a WAV, MP3 or MIDI song that the saver can play";
+}
+
 // The files of a folder that the saver's song search finds: the songs that
 // an earlier build wrote, and the others, which it would play as well.
 struct FolderSongs {
@@ -343,6 +375,10 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
         }
         if (LowerExtension(song).size() < 2) {
             err << "showmaker: " << song << ": a song needs a file extension (.wav, .mp3, ...) for the player\n";
+            return 1;
+        }
+        if (const std::string problem = SongProblem(song); !problem.empty()) {
+            err << "showmaker: " << song << ": " << problem << "\n";
             return 1;
         }
     }

@@ -56,7 +56,10 @@ std::vector<Stretch> StretchesOf(const std::vector<Sample>& samples) {
 
 // A quarter turn a tick about y, one tick every 1.2 s: the face in the
 // centre runs through the four side pictures and is back at the first after
-// four ticks, each face held for one tick's time.
+// four ticks, each face held for one tick's time. Each capture is stamped
+// before and after it is read, so the test knows how closely it saw each
+// change, however slow the captures are; a gap in which a whole tick could
+// hide starts the watch again.
 TEST(SceneMotion, ASlowCubeOfQuarterTurnsShowsItsFourSidesInTurnEveryTick) {
     ShowContent content = SolidShow(6, 6);
     content.settings.spinYStep = 90;
@@ -66,32 +69,63 @@ TEST(SceneMotion, ASlowCubeOfQuarterTurnsShowsItsFourSidesInTurnEveryTick) {
     ASSERT_TRUE(saver.Started());
     ASSERT_FALSE(saver.FirstFrame("motion-cube-quarter").Empty());
 
-    std::vector<Sample> samples;
+    struct Seen {
+        DWORD before, after;  // the frame was read between these ticks
+        int entry;
+    };
+    // Faces held for a tick of 1200 ms need seven runs: the first and the
+    // last are cut by the watch, five lie whole between them.
+    constexpr std::size_t kRuns = 7;
+    constexpr DWORD kTickHides = 1000;  // a gap this long could hold a whole tick
+    std::vector<Seen> seen;
+    std::size_t runs = 0;
+    int restarts = 0;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 7500) {
+    while (runs < kRuns && GetTickCount() - start < 60000) {
+        const DWORD before = GetTickCount();
         const Frame frame = saver.Capture();
+        const DWORD after = GetTickCount();
         ASSERT_FALSE(frame.Empty());
-        samples.push_back(Sample{GetTickCount(), EntryAt(frame, frame.width / 2, frame.height / 2, 6), 0});
-        e2e::Pump(100);
+        if (!seen.empty() && after - seen.back().before > kTickHides) {
+            seen.clear();
+            runs = 0;
+            ++restarts;
+        }
+        const int entry = EntryAt(frame, frame.width / 2, frame.height / 2, 6);
+        if (seen.empty() || seen.back().entry != entry) ++runs;
+        seen.push_back(Seen{before, after, entry});
+        e2e::Pump(50);
     }
-    ASSERT_GT(samples.size(), 20u) << "captures too slow to follow a 1.2 s tick";
-    const std::vector<Stretch> runs = StretchesOf(samples);
-    for (const Stretch& run : runs) {
-        EXPECT_NE(run.left, kUnknown) << "a face seen head-on shows one picture";
-        EXPECT_NE(run.left, 4) << "the top never turns to the front";
-        EXPECT_NE(run.left, 5) << "the bottom never turns to the front";
+    ASSERT_GE(runs, kRuns) << "no unbroken watch of seven faces in a minute (" << restarts << " restarts)";
+
+    // Runs of the same face: the index of each one's first and last capture.
+    struct Run {
+        int entry;
+        std::size_t first, last;
+    };
+    std::vector<Run> faces;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (faces.empty() || faces.back().entry != seen[i].entry) faces.push_back(Run{seen[i].entry, i, i});
+        else faces.back().last = i;
     }
-    ASSERT_GE(runs.size(), 5u) << "the cube turns on every tick";
-    for (std::size_t i = 0; i + 4 < runs.size(); ++i) {
-        EXPECT_EQ(runs[i + 4].left, runs[i].left) << "back at the same face after 360 / 90 ticks";
-        for (std::size_t j = i + 1; j < i + 4; ++j) EXPECT_NE(runs[j].left, runs[i].left) << "four different sides";
+    for (const Run& run : faces) {
+        EXPECT_NE(run.entry, kUnknown) << "a face seen head-on shows one picture";
+        EXPECT_NE(run.entry, 4) << "the top never turns to the front";
+        EXPECT_NE(run.entry, 5) << "the bottom never turns to the front";
     }
-    // The first and the last run are cut by the sampling; the others last
-    // one tick each.
-    for (std::size_t i = 1; i + 1 < runs.size(); ++i) {
-        const DWORD held = runs[i + 1].firstTick - runs[i].firstTick;
-        EXPECT_GT(held, 800u) << "run " << i;
-        EXPECT_LT(held, 1700u) << "run " << i;
+    for (std::size_t i = 0; i + 4 < faces.size(); ++i) {
+        EXPECT_EQ(faces[i + 4].entry, faces[i].entry) << "back at the same face after 360 / 90 ticks";
+        for (std::size_t j = i + 1; j < i + 4; ++j) EXPECT_NE(faces[j].entry, faces[i].entry) << "four different sides";
+    }
+    // A whole run began after its first capture's predecessor was read and
+    // ended before its successor's was: its time lies between what it
+    // certainly covered and what it could have covered, and one tick of
+    // 1200 ms must fit in there.
+    for (std::size_t i = 1; i + 1 < faces.size(); ++i) {
+        const long long shortest = static_cast<long long>(seen[faces[i].last].before) - seen[faces[i].first].after;
+        const long long longest = static_cast<long long>(seen[faces[i + 1].first].after) - seen[faces[i].first - 1].before;
+        EXPECT_LT(shortest, 1700) << "run " << i << " held longer than a tick";
+        EXPECT_GT(longest, 800) << "run " << i << " held shorter than a tick";
     }
     EXPECT_TRUE(saver.CloseByKey()) << "destroyed while turning, the saver ends";
 }
@@ -128,14 +162,15 @@ TEST_P(SceneMotionSpeed, OneSecondTurnsTheCubeAsFarAsItsTickRateAllows) {
 INSTANTIATE_TEST_SUITE_P(Rates, SceneMotionSpeed, testing::Values(Speed{"normal", false}, Speed{"slow", true}),
                          [](const testing::TestParamInfo<Speed>& param) { return std::string(param.param.name); });
 
-// Four pictures P0..P3, a page that turns in six ticks and rests a second.
+// Four pictures P0..P3, a page that turns in six ticks and rests two
+// seconds, long enough for two captures however slow the machine is.
 // Landed first: P1 (the page's back) on the left, P2 on the right. The
 // refill keeps that view and the next page turns: P3 lands on the left over
 // P0 on the right. The page after that brings back P1 and P2.
 TEST(SceneGallery, PagesTurnLandRestAndRefillWithTheNextPictures) {
     ShowContent content = SolidShow(0, 4);
     content.settings.pageStep = -30;
-    content.settings.pageDelay = 1;
+    content.settings.pageDelay = 2;
     const ShowFolder show("Turning Gallery", content);
     RunningSaver saver(show);
     ASSERT_TRUE(saver.Started());
@@ -146,8 +181,18 @@ TEST(SceneGallery, PagesTurnLandRestAndRefillWithTheNextPictures) {
 
     std::vector<Sample> samples;
     std::vector<Frame> landedOnP3;
+    // Watched until three pages have landed and P3 was caught at rest, or
+    // for half a minute.
+    const auto restsSeen = [&samples] {
+        int rests = 0;
+        for (std::size_t i = 1; i < samples.size(); ++i)
+            if (samples[i].left == samples[i - 1].left && samples[i].right == samples[i - 1].right &&
+                (i < 2 || samples[i - 1].left != samples[i - 2].left || samples[i - 1].right != samples[i - 2].right))
+                ++rests;
+        return rests;
+    };
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 7000) {
+    while ((restsSeen() < 4 || landedOnP3.empty()) && GetTickCount() - start < 30000) {
         Frame frame = saver.Capture();
         ASSERT_FALSE(frame.Empty());
         const Sample s{GetTickCount(), EntryAt(frame, cx - pageWidth / 2, cy, 4), EntryAt(frame, cx + pageWidth / 2, cy, 4)};
@@ -164,7 +209,7 @@ TEST(SceneGallery, PagesTurnLandRestAndRefillWithTheNextPictures) {
     for (const Stretch& run : StretchesOf(samples))
         if (run.frames >= 2 && (rests.empty() || rests.back().left != run.left || rests.back().right != run.right))
             rests.push_back(run);
-    ASSERT_GE(rests.size(), 3u) << "at least three pages land in seven seconds";
+    ASSERT_GE(rests.size(), 3u) << "at least three pages land in half a minute";
     for (std::size_t i = 0; i < rests.size(); ++i) {
         const bool first = (rests[i].left == 1 && rests[i].right == 2);
         const bool second = (rests[i].left == 3 && rests[i].right == 0);

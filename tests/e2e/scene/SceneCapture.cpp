@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include <jpeglib.h>
+#include "tests/support/TestJpeg.h"
 
 namespace scene_e2e {
 
@@ -97,35 +97,12 @@ bool Frame::SavePng(const std::string& unixPath) const {
 }
 
 std::vector<std::uint8_t> SolidJpeg(int width, int height, Rgb color) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
-    for (int x = 0; x < width; ++x) {
-        row[static_cast<std::size_t>(x) * 3] = static_cast<JSAMPLE>(color.red);
-        row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<JSAMPLE>(color.green);
-        row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<JSAMPLE>(color.blue);
-    }
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<std::uint8_t> bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return bytes;
+    testjpeg::JpegOptions options;
+    options.quality = 95;
+    options.subsampled = true;
+    return testjpeg::SolidJpeg(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                               static_cast<std::uint8_t>(color.red), static_cast<std::uint8_t>(color.green),
+                               static_cast<std::uint8_t>(color.blue), options);
 }
 
 Rgb MeanOfLitPixels(const Frame& frame, int& lit) {

@@ -19,6 +19,9 @@ struct Rgb {
     int red = 0, green = 0, blue = 0;
 };
 
+// One solid colour per picture entry, so a pixel tells which picture is where.
+inline const Rgb kEntryColors[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+
 struct Frame {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;  // top row first, 3 bytes a pixel

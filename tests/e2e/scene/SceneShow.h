@@ -20,8 +20,6 @@ inline constexpr char kSaverClass[] = "WindowsScreenSaverClass";
 inline constexpr char kSceneClass[] = "3DOpenGLWnd";
 inline constexpr DWORD kStartTimeout = 15000;
 
-inline const Rgb kEntryColors[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
-
 // The projection: 55 degrees of vertical view; a point (x, y) at distance z
 // in front of the eye lands this many pixels from the centre.
 inline double PixelsFromCentre(double units, double distance, int height) {

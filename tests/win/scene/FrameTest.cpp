@@ -20,11 +20,10 @@
 namespace {
 
 using scene_e2e::Frame;
+using scene_e2e::kEntryColors;
 using scene_e2e::Rgb;
 using scene_win::Host;
 using scene_win::ShowInPlace;
-
-const Rgb kEntryColors[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
 
 constexpr int kBlack = -1;
 constexpr int kGrey = -2;  // a face without a texture, in its lit colour
@@ -115,6 +114,16 @@ void KeepFrame(const Frame& frame, const std::string& name) {
     const DWORD length = GetEnvironmentVariableA("FACETRY_FRAMES_DIR", folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return;
     frame.SavePng(std::string(folder) + "/" + name + ".png");
+}
+
+// A failed case names itself and its show, not 64 bytes of its struct.
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.name << " (faceCount " << c.faceCount << ", " << c.entries << " entries";
+    if (c.missing) *os << ", missing 0x" << std::hex << c.missing << std::dec;
+    if (c.broken) *os << ", broken 0x" << std::hex << c.broken << std::dec;
+    *os << ", timers";
+    for (const Stage& stage : c.stages) *os << " \"" << stage.timers << "\"";
+    *os << ")";
 }
 
 class Frames : public testing::TestWithParam<FrameCase> {};

@@ -1,0 +1,95 @@
+#pragma once
+// The one JPEG encoder of the tests, for every layer (native and under
+// Wine): pictures of known samples, so a pixel of what the saver or
+// showmaker makes of them tells where it came from.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace testjpeg {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Top row first, `components` samples per pixel.
+struct Image {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int components = 3;
+    Bytes samples;
+    const std::uint8_t* At(std::uint32_t x, std::uint32_t y) const {
+        return samples.data() + (static_cast<std::size_t>(y) * width + x) * static_cast<std::size_t>(components);
+    }
+};
+
+struct JpegOptions {
+    J_COLOR_SPACE space = JCS_RGB;  // of the samples given: JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
+    bool adobeMarker = true;        // CMYK only: written by default for CMYK
+    bool ycck = false;              // CMYK only: stored as YCCK, as Adobe programs write it
+    bool progressive = false;
+    std::uint8_t densityUnit = 0;
+    std::uint16_t xDensity = 1;
+    std::uint16_t yDensity = 1;
+    int quality = 100;
+    bool subsampled = false;  // colour at half resolution both ways, as cameras write it
+    int restartRows = 0;      // restart markers every that many MCU rows
+};
+
+// Every component at full resolution and quality 100, so colours and edges
+// survive closely enough for a pixel to tell red from blue.
+inline Bytes EncodeJpeg(const Image& image, const JpegOptions& options = {}) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = image.width;
+    cinfo.image_height = image.height;
+    cinfo.input_components = image.components;
+    cinfo.in_color_space = options.space;
+    jpeg_set_defaults(&cinfo);
+    if (options.space == JCS_CMYK) {
+        jpeg_set_colorspace(&cinfo, options.ycck ? JCS_YCCK : JCS_CMYK);
+        cinfo.write_Adobe_marker = options.adobeMarker ? TRUE : FALSE;
+    }
+    for (int c = 0; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    if (options.subsampled) cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 2;
+    cinfo.restart_in_rows = options.restartRows;
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
+    if (options.progressive) jpeg_simple_progression(&cinfo);
+    cinfo.density_unit = options.densityUnit;
+    cinfo.X_density = options.xDensity;
+    cinfo.Y_density = options.yDensity;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPLE*>(image.At(0, cinfo.next_scanline));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    Bytes bytes(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return bytes;
+}
+
+// A picture of one colour, as the scene's tests build their shows from.
+inline Bytes SolidJpeg(std::uint32_t width, std::uint32_t height, std::uint8_t red, std::uint8_t green,
+                       std::uint8_t blue, const JpegOptions& options) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.samples.resize(static_cast<std::size_t>(width) * height * 3);
+    for (std::size_t i = 0; i < image.samples.size(); i += 3) {
+        image.samples[i] = red;
+        image.samples[i + 1] = green;
+        image.samples[i + 2] = blue;
+    }
+    return EncodeJpeg(image, options);
+}
+
+}  // namespace testjpeg
