@@ -41,6 +41,22 @@ std::vector<std::uint8_t> WithOrientation(const std::vector<std::uint8_t>& jpeg,
 // and the Adobe marker that photo editors write: left half red, right half blue.
 std::vector<std::uint8_t> CmykJpeg(int width, int height, bool ycck);
 
+// The code of the first warning that libjpeg gives for a whole decode of
+// the stream at 1/reduction (1, 2, 4 or 8), 0 when it gives none, -1 when
+// the decode fails outright.
+int FirstWarning(const std::vector<std::uint8_t>& jpeg, int reduction = 1);
+
+// The stream with one bit of its entropy-coded data flipped: the first such
+// flip, in a fixed order, after which a full decode gives `warning` as its
+// first warning and completes. Empty when no flip does.
+std::vector<std::uint8_t> WithFlippedDataBit(const std::vector<std::uint8_t>& jpeg, int warning);
+
+// The stream with one code of a Huffman table moved one bit longer (the
+// table stays well formed, but the data no longer fits it): the first such
+// move after which a full decode warns of a bad code first. Empty when no
+// move does.
+std::vector<std::uint8_t> WithDamagedHuffmanTable(const std::vector<std::uint8_t>& jpeg);
+
 // A fresh empty folder, removed with its contents at the end.
 class Scratch {
 public:
