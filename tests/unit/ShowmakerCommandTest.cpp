@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "saver/show/ShowFile.h"
 #include "tests/unit/ShowmakerFixtures.h"
@@ -44,6 +47,12 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 }
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
 
 // Three small pictures of distinct colours and sizes in a scratch folder;
 // their texture edges are 32, 64 and 128.
@@ -273,7 +282,7 @@ TEST_F(ShowmakerTest, InfoReadsBackEverythingCreateWrote) {
                                     {pictures[2], "none", pictures[1], pictures[0], pictures[2]}));
     ASSERT_EQ(made.status, 0) << made.err;
 
-    const ShowReport report = InspectShow(out, scratch / "check.bmp");
+    const ShowReport report = InspectShow(out);
     EXPECT_TRUE(report.problems.empty()) << report.problems.front();
     EXPECT_EQ(report.banner, "Hello");
     EXPECT_EQ(report.name, "Round Trip");
@@ -383,6 +392,105 @@ TEST_P(Damage, InfoNamesTheProblemOnOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Shows, Damage, testing::ValuesIn(kDamage),
                          [](const testing::TestParamInfo<DamageCase>& p) { return std::string(p.param.name); });
+
+// Pictures that a show can hold, made by another tool or by hand, which the
+// saver would show garbled or spend seconds or gigabytes on.
+struct HostileCase {
+    const char* name;
+    std::vector<std::uint8_t> (*make)();
+    const char* says;
+    int lines = 1;  // the problem, and a warning of its size where it has one
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+const HostileCase kHostile[] = {
+    {"FlippedBitInTheData", fixtures::WithFlippedDataBit, fixtures::kFlippedDataBitSays},
+    {"DamagedHuffmanTable", fixtures::WithDamagedHuffmanTable, fixtures::kDamagedHuffmanTableSays},
+    {"In883Scans", fixtures::In883Scans, fixtures::kTooManyScansSays},
+    {"ProgressiveClaimOf30000Square", fixtures::ProgressiveClaimOf30000Square, fixtures::kTooMuchMemorySays, 2},
+};
+
+class HostilePicture : public ShowmakerTest, public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostilePicture, InfoNamesItOnOneLine) {
+    ShowContent content;
+    content.name = "Hostile";
+    content.settings.faceCount = 2;
+    content.pictures = {fixtures::ReadBytes(pictures[0]), GetParam().make()};
+    ASSERT_GT(content.pictures[1]->size(), 2u) << "no fixture made";
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(ComposeShow(content, bytes, error)) << error;
+    const std::string path = scratch / "hostile.dat";
+    fixtures::WriteBytes(path, bytes);
+    const Result run = Showmaker({"info", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("picture entry 1 at offset " + std::to_string(U32(bytes, 5652 + 7 + 2 + 8)) +
+                           " does not decode: " + GetParam().says),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Lines(run.err), GetParam().lines) << run.err;
+    EXPECT_NE(run.out.find("1 problem(s)"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, HostilePicture, testing::ValuesIn(kHostile),
+                         [](const testing::TestParamInfo<HostileCase>& p) { return std::string(p.param.name); });
+
+// A folder in which nothing can be created, whoever asks: full, as far as
+// a writer can tell.
+#ifdef _WIN32
+constexpr char kUnwritableFolder[] = "Z:\\proc";
+#else
+constexpr char kUnwritableFolder[] = "/proc";
+#endif
+
+// The process's temporary folder is another one while it lives.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::string& folder) {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(value ? value : "", value != nullptr);
+            Set(name, folder.c_str());
+        }
+    }
+    ~TemporaryFolder() {
+        for (std::size_t i = 0; i < saved.size(); ++i) Set(kNames[i], saved[i].second ? saved[i].first.c_str() : nullptr);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+private:
+#ifdef _WIN32
+    static constexpr const char* kNames[] = {"TMP", "TEMP"};
+    static void Set(const char* name, const char* value) { _putenv_s(name, value ? value : ""); }
+#else
+    static constexpr const char* kNames[] = {"TMPDIR"};
+    static void Set(const char* name, const char* value) {
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+#endif
+    std::vector<std::pair<std::string, bool>> saved;
+};
+
+// info writes nothing: a sound show stays sound when the temporary folder
+// has no room left.
+TEST_F(ShowmakerTest, InfoOfASoundShowNeedsNoRoomInTheTemporaryFolder) {
+    const std::string out = scratch / "sound.dat";
+    ASSERT_EQ(Showmaker(Join({"create", out, "--name", "Sound", "-q"}, Cube())).status, 0);
+    const TemporaryFolder full(kUnwritableFolder);
+    std::error_code ec;
+    const fs::path temporary = fs::temp_directory_path(ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_FALSE(std::ofstream(temporary / "probe.bmp")) << temporary << " takes files: the case shows nothing";
+    const Result run = Showmaker({"info", out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Count(run.out, "loads in the saver"), 5) << run.out;
+    EXPECT_NE(run.out.find("no problems found"), std::string::npos) << run.out;
+}
 
 TEST_F(ShowmakerTest, InfoRefusesANameTooLongForTheSettingsKey) {
     ShowContent content;
@@ -521,7 +629,7 @@ TEST_F(Build, BuildingAgainReplacesTheSaverAndItsShow) {
     const Result run = Showmaker({"build", dir, "--name", "Again", "--mode", "panel", "-q", pictures[2], pictures[1]}, saver);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(fixtures::ReadBytes(dir + "/Again.scr"), fixtures::ReadBytes(saver));
-    const ShowReport report = InspectShow(dir + "/Again.dat", scratch / "again.bmp");
+    const ShowReport report = InspectShow(dir + "/Again.dat");
     ASSERT_EQ(report.pictures.size(), 2u);
     EXPECT_EQ(report.pictures[0].facts.width, kHeights[2]) << "the new first picture, cut to its centred square";
     EXPECT_FALSE(report.pictures[1].empty);

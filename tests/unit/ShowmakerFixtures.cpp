@@ -11,6 +11,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "tests/unit/PictureTestSupport.h"
+
 namespace fixtures {
 
 namespace {
@@ -71,7 +73,22 @@ int FirstWarning(const std::vector<std::uint8_t>& jpeg, int reduction) {
     return DecodeForWarnings(jpeg.data(), jpeg.size(), static_cast<unsigned>(reduction), &cinfo, &catcher);
 }
 
-std::vector<std::uint8_t> WithFlippedDataBit(const std::vector<std::uint8_t>& jpeg, int warning) {
+namespace {
+
+std::vector<std::uint8_t> Detailed() {
+    RgbImage image = Quadrants(320, 200, kRed, kGreen, kBlue, kWhite);
+    std::uint32_t noise = 1;
+    for (std::uint8_t& sample : image.pixels) {
+        noise = noise * 1103515245u + 12345u;
+        sample = static_cast<std::uint8_t>(sample / 2 + (noise >> 16) % 128);
+    }
+    return Jpeg(image, 90);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WithFlippedDataBit() {
+    const std::vector<std::uint8_t> jpeg = Detailed();
     const std::size_t sos = SegmentAt(jpeg, 0xDA);
     if (sos == 0) return {};
     const std::size_t data = sos + 2 + (static_cast<std::size_t>(jpeg[sos + 2]) << 8 | jpeg[sos + 3]);
@@ -82,13 +99,14 @@ std::vector<std::uint8_t> WithFlippedDataBit(const std::vector<std::uint8_t>& jp
             std::vector<std::uint8_t> damaged = jpeg;
             damaged[at] = static_cast<std::uint8_t>(damaged[at] ^ (1u << bit));
             if (damaged[at] == 0xFF) continue;
-            if (FirstWarning(damaged) == warning) return damaged;
+            if (FirstWarning(damaged) == JWRN_EXTRANEOUS_DATA) return damaged;
         }
     }
     return {};
 }
 
-std::vector<std::uint8_t> WithDamagedHuffmanTable(const std::vector<std::uint8_t>& jpeg) {
+std::vector<std::uint8_t> WithDamagedHuffmanTable() {
+    const std::vector<std::uint8_t> jpeg = Detailed();
     for (std::size_t dht = SegmentAt(jpeg, 0xC4); dht != 0;) {
         const std::size_t end = dht + 2 + (static_cast<std::size_t>(jpeg[dht + 2]) << 8 | jpeg[dht + 3]);
         for (std::size_t table = dht + 4; table + 17 <= end;) {
@@ -108,6 +126,19 @@ std::vector<std::uint8_t> WithDamagedHuffmanTable(const std::vector<std::uint8_t
         dht = end + 1 < jpeg.size() && jpeg[end] == 0xFF && jpeg[end + 1] == 0xC4 ? end : 0;
     }
     return {};
+}
+
+std::vector<std::uint8_t> In883Scans() {
+    picturetest::JpegOptions options;
+    options.scans = 883;
+    return picturetest::EncodeJpeg(picturetest::Gradient(320, 200), options);
+}
+
+std::vector<std::uint8_t> ProgressiveClaimOf30000Square() {
+    picturetest::JpegOptions options;
+    options.progressive = true;
+    options.subsampled = true;
+    return picturetest::ClaimingSize(picturetest::EncodeJpeg(picturetest::Gradient(16, 16), options), 30000, 30000);
 }
 
 RgbImage Quadrants(int width, int height, Rgb topLeft, Rgb topRight, Rgb bottomLeft, Rgb bottomRight) {

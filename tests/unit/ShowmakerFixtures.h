@@ -46,16 +46,25 @@ std::vector<std::uint8_t> CmykJpeg(int width, int height, bool ycck);
 // the decode fails outright.
 int FirstWarning(const std::vector<std::uint8_t>& jpeg, int reduction = 1);
 
-// The stream with one bit of its entropy-coded data flipped: the first such
-// flip, in a fixed order, after which a full decode gives `warning` as its
-// first warning and completes. Empty when no flip does.
-std::vector<std::uint8_t> WithFlippedDataBit(const std::vector<std::uint8_t>& jpeg, int warning);
-
-// The stream with one code of a Huffman table moved one bit longer (the
-// table stays well formed, but the data no longer fits it): the first such
-// move after which a full decode warns of a bad code first. Empty when no
-// move does.
-std::vector<std::uint8_t> WithDamagedHuffmanTable(const std::vector<std::uint8_t>& jpeg);
+// Pictures that showmaker refuses, and what its one line then says. A
+// landscape picture with a photo's worth of detail, damaged so that libjpeg
+// decodes it garbled behind one warning:
+// - one bit of its entropy-coded data flipped, the first flip (in a fixed
+//   order) after which the decode ends early, leaving extraneous bytes;
+// - one code of a Huffman table moved one bit longer (the table stays well
+//   formed, but the data no longer fits it), the first move after which the
+//   decode meets a bad code.
+// Empty when no such damage is found.
+std::vector<std::uint8_t> WithFlippedDataBit();
+inline constexpr char kFlippedDataBitSays[] = "the picture is damaged (Corrupt JPEG data: ";
+std::vector<std::uint8_t> WithDamagedHuffmanTable();
+inline constexpr char kDamagedHuffmanTableSays[] = "the picture is damaged (Corrupt JPEG data: bad Huffman code)";
+// Valid streams that would hold a decoder for seconds or gigabytes: 320 x
+// 200 in 883 scans, and a small progressive picture claiming 30000 x 30000.
+std::vector<std::uint8_t> In883Scans();
+inline constexpr char kTooManyScansSays[] = "JPEG stream has more than 100 scans, more than any encoder writes";
+std::vector<std::uint8_t> ProgressiveClaimOf30000Square();
+inline constexpr char kTooMuchMemorySays[] = "the decoder would need more than 512 MB to hold this 30000x30000 picture";
 
 // A fresh empty folder, removed with its contents at the end.
 class Scratch {

@@ -5,9 +5,6 @@
 
 #include <cstring>
 
-#include <jerror.h>
-
-#include "tests/unit/PictureTestSupport.h"
 #include "tests/unit/ShowmakerFixtures.h"
 #include "tools/showmaker/PictureMaker.h"
 
@@ -321,45 +318,16 @@ std::vector<std::uint8_t> TruncatedLandscape() {
     return bytes;
 }
 
-// A landscape photo's worth of detail, so that its codes take every length.
-std::vector<std::uint8_t> Detailed() {
-    RgbImage image = fixtures::Quadrants(320, 200, kRed, kGreen, kBlue, kWhite);
-    std::uint32_t noise = 1;
-    for (std::uint8_t& sample : image.pixels) {
-        noise = noise * 1103515245u + 12345u;
-        sample = static_cast<std::uint8_t>(sample / 2 + (noise >> 16) % 128);
-    }
-    return fixtures::Jpeg(image, 90);
-}
-
-// Decoded whole, these two leave a garbled picture behind one warning.
-std::vector<std::uint8_t> FlippedDataBit() { return fixtures::WithFlippedDataBit(Detailed(), JWRN_EXTRANEOUS_DATA); }
-std::vector<std::uint8_t> DamagedHuffmanTable() { return fixtures::WithDamagedHuffmanTable(Detailed()); }
-
-// Valid streams that would hold the decoder for seconds or gigabytes.
-std::vector<std::uint8_t> In883Scans() {
-    picturetest::JpegOptions options;
-    options.scans = 883;
-    return picturetest::EncodeJpeg(picturetest::Gradient(320, 200), options);
-}
-std::vector<std::uint8_t> ProgressiveClaimOf30000Square() {
-    picturetest::JpegOptions options;
-    options.progressive = true;
-    options.subsampled = true;
-    return picturetest::ClaimingSize(picturetest::EncodeJpeg(picturetest::Gradient(16, 16), options), 30000, 30000);
-}
-
 const BrokenCase kBroken[] = {
     {"Truncated", Truncated, "Premature end"},
     {"TruncatedBeforeItsCrop", TruncatedLandscape, "Premature end"},
     {"Empty", Empty, "empty"},
     {"NotJpeg", NotJpeg, "not a JPEG"},
     {"CutInTheHeader", HeaderOnly, ""},
-    {"FlippedBitInTheData", FlippedDataBit, "damaged (Corrupt JPEG data: "},
-    {"DamagedHuffmanTable", DamagedHuffmanTable, "damaged (Corrupt JPEG data: bad Huffman code)"},
-    {"In883Scans", In883Scans, "more than 100 scans, more than any encoder writes"},
-    {"ProgressiveClaimOf30000Square", ProgressiveClaimOf30000Square,
-     "the decoder would need more than 512 MB to hold this 30000x30000 picture"},
+    {"FlippedBitInTheData", fixtures::WithFlippedDataBit, fixtures::kFlippedDataBitSays},
+    {"DamagedHuffmanTable", fixtures::WithDamagedHuffmanTable, fixtures::kDamagedHuffmanTableSays},
+    {"In883Scans", fixtures::In883Scans, fixtures::kTooManyScansSays},
+    {"ProgressiveClaimOf30000Square", fixtures::ProgressiveClaimOf30000Square, fixtures::kTooMuchMemorySays},
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }

@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <random>
 
 #include "saver/jukebox/SongSearch.h"
 #include "saver/scene/Motion.h"
@@ -414,17 +412,6 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
     return 0;
 }
 
-std::string ScratchBitmapPath() {
-    std::error_code ec;
-    fs::path folder = fs::temp_directory_path(ec);
-    if (ec) folder = ".";
-    std::random_device device;
-    const auto tick = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char name[48];
-    std::snprintf(name, sizeof name, "showmaker-%08lx%08x.bmp", tick & 0xFFFFFFFFul, device());
-    return Utf8Of(folder / name);
-}
-
 int Info(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     const fs::file_status status = fs::status(PathOf(path), ec);
@@ -436,7 +423,7 @@ int Info(const std::string& path, bool json, std::ostream& out, std::ostream& er
         err << "showmaker: " << path << ": is a folder, not a show file\n";
         return 1;
     }
-    const ShowReport report = InspectShow(path, ScratchBitmapPath());
+    const ShowReport report = InspectShow(path);
     if (json) PrintReportJson(report, out);
     else PrintReport(report, out);
     for (const std::string& warning : report.warnings) err << "showmaker: " << path << ": warning: " << warning << "\n";
