@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <utility>
 
@@ -585,6 +586,55 @@ TEST_F(ShowmakerTest, NewShowsCropToTheCentredSquareUnlessTheFitSaysOtherwise) {
     EXPECT_NE(json.out.find("\"proportions\": \"15:2\""), std::string::npos) << json.out;
 }
 
+// create replaces nothing but a show file that showmaker wrote: not one of
+// its pictures, not a file or a folder of the user's. Each refusal is one
+// line and leaves the output as it was.
+TEST_F(ShowmakerTest, CreateReplacesOnlyAShowFileOfShowmakers) {
+    const std::string notes = scratch / "notes.txt";
+    fixtures::WriteBytes(notes, {'k', 'e', 'e', 'p', '\n'});
+    const std::string folder = scratch / "folder.dat";
+    fs::create_directory(folder);
+    // A show file as another program writes it: the same layout, without
+    // showmaker's tag in the reserved head.
+    ShowContent content;
+    content.name = "Theirs";
+    content.settings.faceCount = 2;
+    content.pictures = {fixtures::ReadBytes(pictures[0]), std::nullopt};
+    std::vector<std::uint8_t> theirs;
+    std::string error;
+    ASSERT_TRUE(ComposeShow(content, theirs, error)) << error;
+    std::fill(theirs.begin(), theirs.begin() + 64, std::uint8_t{0});
+    const std::string other = scratch / "theirs.dat";
+    fixtures::WriteBytes(other, theirs);
+
+    const std::pair<std::string, std::string> cases[] = {
+        {pictures[1], pictures[1] + ": is one of the inputs and would be replaced by " + pictures[1]},
+        {notes, notes + ": exists and is no show file made by showmaker"},
+        {folder, folder + ": is a folder, not a show file"},
+        {other, other + ": exists and is no show file made by showmaker"},
+    };
+    for (const auto& [output, says] : cases) {
+        const std::vector<std::uint8_t> before = fs::is_regular_file(output) ? fixtures::ReadBytes(output) : std::vector<std::uint8_t>{};
+        const Result run = Showmaker(Join({"create", output, "--name", "Mine", "--mode", "panel", "-q"}, {pictures[0], pictures[1]}));
+        EXPECT_NE(run.status, 0) << output;
+        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.err), 1) << run.err;
+        if (fs::is_regular_file(output)) {
+            EXPECT_EQ(fixtures::ReadBytes(output), before) << output << " was replaced";
+        } else {
+            EXPECT_TRUE(fs::is_directory(output)) << output << " was replaced";
+        }
+        EXPECT_FALSE(fs::exists(output + ".part")) << output;
+    }
+
+    // A show file that showmaker wrote is replaced by the next one.
+    const std::string mine = scratch / "mine.dat";
+    ASSERT_EQ(Showmaker(Join({"create", mine, "--name", "Mine", "--mode", "panel", "-q"}, {pictures[0], "none"})).status, 0);
+    const Result again = Showmaker(Join({"create", mine, "--name", "Mine", "--mode", "panel", "-q"}, {pictures[2], "none"}));
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(InspectShow(mine).pictures.at(0).facts.width, kHeights[2]) << "the new picture, cut to its centred square";
+}
+
 class Build : public ShowmakerTest {
 protected:
     void SetUp() override {
@@ -665,6 +715,64 @@ TEST_F(Build, BuildingAgainReplacesTheSongsOfTheEarlierBuild) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Sea Side.dat", "Sea Side.scr", "juk_0001.wav", "juk_0002.mp3"}));
     EXPECT_EQ(fixtures::ReadBytes(dir + "/juk_0002.mp3"), fixtures::ReadBytes(songs[1]));
+}
+
+// build replaces only what an earlier build wrote, and never a file it
+// reads: each refusal leaves the folder as it was. A folder of the user's
+// takes a build beside its own files.
+TEST_F(Build, ReplacesNothingButWhatAnEarlierBuildWrote) {
+    const std::string earlier = scratch / "earlier";
+    ASSERT_EQ(Showmaker(Args(earlier, false), saver).status, 0);
+    const std::string foreign = scratch / "music";
+    fs::create_directory(foreign);
+    fixtures::WriteBytes(foreign + "/juk00001.wav", {'R', 'I', 'F', 'F'});
+    // Another show's folder, with a file of the user's where this build's show would go.
+    const std::string beside = scratch / "beside";
+    ASSERT_EQ(Showmaker({"build", beside, "--name", "Old", "--mode", "panel", "-q", pictures[0], "none"}, saver).status, 0);
+    fixtures::WriteBytes(beside + "/Sea Side.dat", {'m', 'i', 'n', 'e'});
+    const std::string lone = scratch / "lone";
+    ASSERT_EQ(Showmaker({"build", lone, "--name", "Old", "--mode", "panel", "-q", pictures[0], "none"}, saver).status, 0);
+    fixtures::WriteBytes(lone + "/Sea Side.scr", {'M', 'Z', 7});
+
+    struct Case {
+        std::string dir;
+        std::vector<std::string> args;
+        std::string says;
+    };
+    std::vector<std::string> ownSaver = Args(earlier, false);
+    ownSaver.insert(ownSaver.end(), {"--saver", earlier + "/Sea Side.scr"});
+    std::vector<std::string> ownSong = Args(earlier, false);
+    ownSong.insert(ownSong.begin() + 7, {"--song", earlier + "/juk00003.wav"});
+    ownSong.erase(ownSong.begin() + 13, ownSong.begin() + 15);  // the third song given before
+    const Case cases[] = {
+        {earlier, ownSaver, earlier + "/Sea Side.scr: is one of the inputs"},
+        {earlier, ownSong, earlier + "/juk00003.wav: is one of the inputs"},
+        {foreign, Args(foreign, false), foreign + ": holds songs that no build of showmaker's wrote there (juk00001.wav)"},
+        {beside, Args(beside, false), beside + "/Sea Side.dat: exists and is no show file made by showmaker"},
+        {lone, Args(lone, false), lone + "/Sea Side.scr: exists without the show file of an earlier build beside it"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::vector<std::uint8_t>> before;
+        for (const auto& entry : fs::directory_iterator(c.dir)) before[entry.path().string()] = fixtures::ReadBytes(entry.path().string());
+        const Result run = Showmaker(c.args, saver);
+        EXPECT_NE(run.status, 0) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.err), 1) << run.err;
+        std::map<std::string, std::vector<std::uint8_t>> after;
+        for (const auto& entry : fs::directory_iterator(c.dir)) after[entry.path().string()] = fixtures::ReadBytes(entry.path().string());
+        EXPECT_EQ(after, before) << c.dir << " changed";
+    }
+
+    // The photos of the show stay as they are beside it.
+    const std::string photos = scratch / "photos";
+    fs::create_directory(photos);
+    fixtures::WriteBytes(photos + "/cover.jpg", fixtures::ReadBytes(pictures[0]));
+    const Result run = Showmaker(Join({"build", photos, "--name", "Sea Side", "--mode", "panel", "-q"},
+                                      {photos + "/cover.jpg", pictures[1]}),
+                                 saver);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(IsShowmakerShowFile(photos + "/Sea Side.dat"));
+    EXPECT_EQ(fixtures::ReadBytes(photos + "/cover.jpg"), fixtures::ReadBytes(pictures[0]));
 }
 
 TEST_F(Build, RefusesWhatWouldSpoilTheFolder) {

@@ -258,7 +258,44 @@ bool ComposeSpec(const CreateOptions& o, ShowContent& content, std::ostream& out
     return true;
 }
 
+// Why writing to output could destroy what the command reads, or a file
+// that showmaker did not make; empty when it is safe.
+std::string InputAmongOutputs(const std::vector<fs::path>& outputs, const std::vector<std::string>& inputs) {
+    std::error_code ec;
+    for (const std::string& input : inputs) {
+        for (const fs::path& output : outputs)
+            if (fs::equivalent(PathOf(input), output, ec))
+                return input + ": is one of the inputs and would be replaced by " + Utf8Of(output) + "; write elsewhere";
+    }
+    return {};
+}
+
+std::string ShowFileProblem(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(PathOf(path), ec);
+    if (!fs::exists(status)) return {};
+    if (fs::is_directory(status)) return path + ": is a folder, not a show file; name the file to write";
+    if (!IsShowmakerShowFile(path))
+        return path + ": exists and is no show file made by showmaker; it is left as it is (name a new file or remove it)";
+    return {};
+}
+
+// The pictures a command reads, "none" left out.
+std::vector<std::string> PictureInputs(const CreateOptions& o) {
+    std::vector<std::string> inputs;
+    for (const std::string& picture : o.pictures)
+        if (picture != kNoPicture) inputs.push_back(picture);
+    return inputs;
+}
+
 int Create(const std::string& outPath, const CreateOptions& o, std::ostream& out, std::ostream& err) {
+    // Only a show file of showmaker's is ever replaced, and never an input.
+    std::string problem = InputAmongOutputs({PathOf(outPath)}, PictureInputs(o));
+    if (problem.empty()) problem = ShowFileProblem(outPath);
+    if (!problem.empty()) {
+        err << "showmaker: " << problem << "\n";
+        return 1;
+    }
     ShowContent content;
     if (!ComposeSpec(o, content, out, err)) return 1;
     std::string error;
@@ -316,6 +353,48 @@ FolderSongs SongsIn(const fs::path& dir) {
     return songs;
 }
 
+// Whether an earlier build left a show file of showmaker's in the folder.
+bool HoldsAShowOfShowmakers(const fs::path& dir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::error_code typeError;
+        if (LowerExtension(Utf8Of(entry.path())) == ".dat" && entry.is_regular_file(typeError) &&
+            IsShowmakerShowFile(Utf8Of(entry.path())))
+            return true;
+    }
+    return false;
+}
+
+// Why the build would replace or remove something it must not: an input,
+// or a file that no earlier build wrote there (a folder of the user's may
+// take a build beside its files, but none of them is replaced).
+std::string ReplaceProblem(const BuildOptions& b, const CreateOptions& o, const fs::path& dir, const std::string& scr,
+                           const std::string& dat, const FolderSongs& present) {
+    std::vector<fs::path> outputs{PathOf(scr), PathOf(dat)};
+    for (std::size_t i = 0; i < b.songs.size(); ++i)
+        outputs.push_back(dir / PathOf(SongFileName(static_cast<int>(i) + 1, b.shuffle, LowerExtension(b.songs[i]))));
+    for (const std::string& name : present.earlier) outputs.push_back(dir / PathOf(name));  // removed at the end
+    std::vector<std::string> inputs = PictureInputs(o);
+    inputs.insert(inputs.end(), b.songs.begin(), b.songs.end());
+    if (!b.saver.empty()) inputs.push_back(b.saver);
+    if (std::string problem = InputAmongOutputs(outputs, inputs); !problem.empty()) return problem;
+    if (!present.earlier.empty() && !HoldsAShowOfShowmakers(dir)) {
+        std::string songs;
+        for (const std::string& name : present.earlier) songs += (songs.empty() ? "" : ", ") + name;
+        return b.dir + ": holds songs that no build of showmaker's wrote there (" + songs +
+               "); they are left as they are: remove them or build into another folder";
+    }
+    if (std::string problem = ShowFileProblem(dat); !problem.empty()) return problem;
+    std::error_code ec;
+    const fs::file_status saverStatus = fs::status(PathOf(scr), ec);
+    if (fs::is_directory(saverStatus)) return scr + ": is a folder, not a saver";
+    // The saver module is replaced only beside the show that it was built with.
+    if (fs::exists(saverStatus) && !IsShowmakerShowFile(dat))
+        return scr + ": exists without the show file of an earlier build beside it; it is left as it is (remove it or "
+                     "build into another folder)";
+    return {};
+}
+
 int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defaultSaver, std::ostream& out,
           std::ostream& err) {
     if (const std::string problem = SaverNameProblem(o.name); !problem.empty()) {
@@ -361,6 +440,10 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
         for (std::size_t i = 0; i < present.others.size(); ++i) err << (i ? ", " : "") << present.others[i];
         err << "): the saver plays whatever its song search \"" << kSongSearchPattern
             << "\" finds there, short 8.3 names included; rename or remove them, or build into another folder\n";
+        return 1;
+    }
+    if (const std::string problem = ReplaceProblem(b, o, dir, scr, dat, present); !problem.empty()) {
+        err << "showmaker: " << problem << "\n";
         return 1;
     }
 
