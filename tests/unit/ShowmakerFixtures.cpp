@@ -31,8 +31,8 @@ void CatchWarning(j_common_ptr cinfo, int level) {
 [[noreturn]] void CatchFatal(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<WarningCatcher*>(cinfo->err)->fatal, 1); }
 
 // In the manner of libjpeg's example: nothing here has a destructor.
-int DecodeForWarnings(const std::uint8_t* data, std::size_t size, unsigned denominator, jpeg_decompress_struct* cinfo,
-                      WarningCatcher* catcher) {
+int DecodeForWarnings(const std::uint8_t* data, std::size_t size, std::FILE* file, unsigned denominator,
+                      jpeg_decompress_struct* cinfo, WarningCatcher* catcher) {
     cinfo->err = jpeg_std_error(&catcher->pub);
     catcher->pub.emit_message = CatchWarning;
     catcher->pub.error_exit = CatchFatal;
@@ -42,7 +42,8 @@ int DecodeForWarnings(const std::uint8_t* data, std::size_t size, unsigned denom
         return -1;
     }
     jpeg_create_decompress(cinfo);
-    jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    if (file) jpeg_stdio_src(cinfo, file);
+    else jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(cinfo, TRUE);
     cinfo->scale_num = 1;
     cinfo->scale_denom = denominator;
@@ -67,10 +68,18 @@ std::size_t SegmentAt(const std::vector<std::uint8_t>& jpeg, std::uint8_t marker
 
 }  // namespace
 
-int FirstWarning(const std::vector<std::uint8_t>& jpeg, int reduction) {
+int FirstWarning(const std::vector<std::uint8_t>& jpeg, int reduction, Source source) {
+    std::FILE* file = nullptr;
+    if (source == Source::kFile) {
+        file = std::tmpfile();
+        if (!file || std::fwrite(jpeg.data(), 1, jpeg.size(), file) != jpeg.size()) std::abort();
+        std::rewind(file);
+    }
     jpeg_decompress_struct cinfo;
     WarningCatcher catcher;
-    return DecodeForWarnings(jpeg.data(), jpeg.size(), static_cast<unsigned>(reduction), &cinfo, &catcher);
+    const int warning = DecodeForWarnings(jpeg.data(), jpeg.size(), file, static_cast<unsigned>(reduction), &cinfo, &catcher);
+    if (file) std::fclose(file);
+    return warning;
 }
 
 namespace {
@@ -118,7 +127,9 @@ std::vector<std::uint8_t> WithDamagedHuffmanTable() {
                 std::vector<std::uint8_t> damaged = jpeg;
                 --damaged[count];
                 ++damaged[count + 1];
-                if (FirstWarning(damaged) == JWRN_HUFF_BAD_CODE) return damaged;
+                if (FirstWarning(damaged) == JWRN_HUFF_BAD_CODE &&
+                    FirstWarning(damaged, 1, Source::kMemory) != JWRN_HUFF_BAD_CODE)
+                    return damaged;
             }
             table += 17 + symbols;
         }

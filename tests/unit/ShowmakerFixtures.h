@@ -41,10 +41,15 @@ std::vector<std::uint8_t> WithOrientation(const std::vector<std::uint8_t>& jpeg,
 // and the Adobe marker that photo editors write: left half red, right half blue.
 std::vector<std::uint8_t> CmykJpeg(int width, int height, bool ycck);
 
+// How the stream reaches the decoder: read from a file as the saver reads
+// it, or all of it in memory at once, where libjpeg-turbo's fast path
+// decodes a bad Huffman code as nothing, without a warning.
+enum class Source { kFile, kMemory };
+
 // The code of the first warning that libjpeg gives for a whole decode of
 // the stream at 1/reduction (1, 2, 4 or 8), 0 when it gives none, -1 when
 // the decode fails outright.
-int FirstWarning(const std::vector<std::uint8_t>& jpeg, int reduction = 1);
+int FirstWarning(const std::vector<std::uint8_t>& jpeg, int reduction = 1, Source source = Source::kFile);
 
 // Pictures that showmaker refuses, and what its one line then says. A
 // landscape picture with a photo's worth of detail, damaged so that libjpeg
@@ -53,7 +58,7 @@ int FirstWarning(const std::vector<std::uint8_t>& jpeg, int reduction = 1);
 //   order) after which the decode ends early, leaving extraneous bytes;
 // - one code of a Huffman table moved one bit longer (the table stays well
 //   formed, but the data no longer fits it), the first move after which the
-//   decode meets a bad code.
+//   decode from a file meets a bad code and the decode in memory does not.
 // Empty when no such damage is found.
 std::vector<std::uint8_t> WithFlippedDataBit();
 inline constexpr char kFlippedDataBitSays[] = "the picture is damaged (Corrupt JPEG data: ";

@@ -61,6 +61,68 @@ void OnMessage(j_common_ptr cinfo, int level) {
     cinfo->err->num_warnings++;
 }
 
+// The stream handed to the decoder a little at a time, as a file is read.
+// With much of it in view libjpeg-turbo takes a fast path that decodes a
+// bad Huffman code as nothing, without a warning; with less than 512 bytes
+// (its need for one block) it never does.
+constexpr std::size_t kSourcePiece = 256;
+
+struct PiecewiseSource {
+    jpeg_source_mgr pub;  // first, so the decoder's src pointer is this struct
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t next;  // the first byte not yet handed over
+};
+
+void InitSource(j_decompress_ptr) {}
+
+void TermSource(j_decompress_ptr) {}
+
+boolean FillSource(j_decompress_ptr cinfo) {
+    auto* source = reinterpret_cast<PiecewiseSource*>(cinfo->src);
+    static const JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
+    if (source->next >= source->size) {
+        // As libjpeg's own memory source ends a stream that ends early.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source->pub.next_input_byte = kEndOfImage;
+        source->pub.bytes_in_buffer = sizeof kEndOfImage;
+        return TRUE;
+    }
+    const std::size_t piece = std::min(kSourcePiece, source->size - source->next);
+    source->pub.next_input_byte = source->data + source->next;
+    source->pub.bytes_in_buffer = piece;
+    source->next += piece;
+    return TRUE;
+}
+
+void SkipSource(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    auto* source = reinterpret_cast<PiecewiseSource*>(cinfo->src);
+    const auto skipped = static_cast<std::size_t>(count);
+    if (skipped <= source->pub.bytes_in_buffer) {
+        source->pub.next_input_byte += skipped;
+        source->pub.bytes_in_buffer -= skipped;
+        return;
+    }
+    const std::size_t beyond = skipped - source->pub.bytes_in_buffer;
+    source->next = beyond < source->size - source->next ? source->next + beyond : source->size;
+    source->pub.bytes_in_buffer = 0;
+}
+
+void AttachSource(jpeg_decompress_struct& cinfo, PiecewiseSource& source, const unsigned char* data, std::size_t size) {
+    source.pub.init_source = InitSource;
+    source.pub.fill_input_buffer = FillSource;
+    source.pub.skip_input_data = SkipSource;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = TermSource;
+    source.pub.next_input_byte = nullptr;
+    source.pub.bytes_in_buffer = 0;
+    source.data = data;
+    source.size = size;
+    source.next = 0;
+    cinfo.src = &source.pub;
+}
+
 // Everything the decoding function touches lives here, outside its frame,
 // so nothing is lost or left allocated when the error exit jumps back.
 struct DecodeJob {
@@ -72,6 +134,7 @@ struct DecodeJob {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     jpeg_progress_mgr progress;
+    PiecewiseSource source;
     int width = 0, height = 0, components = 0;
     J_COLOR_SPACE space = JCS_UNKNOWN;
     bool progressive = false;
@@ -104,7 +167,7 @@ int RunDecode(DecodeJob* job) {
     jpeg_create_decompress(&job->cinfo);
     job->cinfo.mem->max_memory_to_use = kMaxDecoderBytes;
     LimitScans(job->cinfo, job->progress);
-    jpeg_mem_src(&job->cinfo, job->data, job->size);
+    AttachSource(job->cinfo, job->source, job->data, job->size);
     jpeg_save_markers(&job->cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&job->cinfo, TRUE);
 
