@@ -748,8 +748,10 @@ TEST_F(Build, ReplacesNothingButWhatAnEarlierBuildWrote) {
         {earlier, ownSaver, earlier + "/Sea Side.scr: is one of the inputs"},
         {earlier, ownSong, earlier + "/juk00003.wav: is one of the inputs"},
         {foreign, Args(foreign, false), foreign + ": holds songs that no build of showmaker's wrote there (juk00001.wav)"},
-        {beside, Args(beside, false), beside + "/Sea Side.dat: exists and is no show file made by showmaker"},
-        {lone, Args(lone, false), lone + "/Sea Side.scr: exists without the show file of an earlier build beside it"},
+        // Named as the build forms them, with the system's separator.
+        {beside, Args(beside, false), (fs::path(beside) / "Sea Side.dat").string() + ": exists and is no show file made by showmaker"},
+        {lone, Args(lone, false),
+         (fs::path(lone) / "Sea Side.scr").string() + ": exists without the show file of an earlier build beside it"},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::vector<std::uint8_t>> before;
