@@ -258,8 +258,8 @@ bool ComposeSpec(const CreateOptions& o, ShowContent& content, std::ostream& out
     return true;
 }
 
-// Why writing to output could destroy what the command reads, or a file
-// that showmaker did not make; empty when it is safe.
+// Why writing (or removing) the outputs would destroy a file that the
+// command reads; empty when none of them is one.
 std::string InputAmongOutputs(const std::vector<fs::path>& outputs, const std::vector<std::string>& inputs) {
     std::error_code ec;
     for (const std::string& input : inputs) {
@@ -270,6 +270,8 @@ std::string InputAmongOutputs(const std::vector<fs::path>& outputs, const std::v
     return {};
 }
 
+// Why a show file may not be written at path: a folder is there, or a
+// file that showmaker did not write; empty when it may.
 std::string ShowFileProblem(const std::string& path) {
     std::error_code ec;
     const fs::file_status status = fs::status(PathOf(path), ec);
