@@ -11,6 +11,7 @@
 
 #include "saver/picture/BitmapMemory.h"
 #include "saver/picture/DecodeScale.h"
+#include "saver/picture/ScanLimit.h"
 
 // libjpeg's error exit longjmps back into ExtractPicture: that function and
 // everything the jump passes over hold only trivially destructible objects.
@@ -298,9 +299,12 @@ void AttachErrorManager(jpeg_decompress_struct& cinfo, RecoveringErrorManager& e
 
 // Everything up to the first row, under the caller's recovery point; false
 // when the picture cannot be written (the decoder is left to destroy).
-bool StartDecoding(jpeg_decompress_struct& cinfo, std::FILE* showFile, std::FILE* outputFile, BitmapWriter& writer) {
+// A progressive picture is read whole here, each of its scans counted.
+bool StartDecoding(jpeg_decompress_struct& cinfo, jpeg_progress_mgr& progress, std::FILE* showFile,
+                   std::FILE* outputFile, BitmapWriter& writer) {
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+    LimitScans(cinfo, progress);
     jpeg_stdio_src(&cinfo, showFile);
     jpeg_read_header(&cinfo, TRUE);
     if (!CreateBitmapWriter(cinfo, outputFile, writer)) return false;
@@ -325,6 +329,7 @@ std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath
 
     jpeg_decompress_struct cinfo;
     RecoveringErrorManager errors;
+    jpeg_progress_mgr progress;
     AttachErrorManager(cinfo, errors);
     if (setjmp(errors.recoveryPoint)) {
         jpeg_destroy_decompress(&cinfo);
@@ -334,7 +339,7 @@ std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath
     }
 
     BitmapWriter writer;
-    if (!StartDecoding(cinfo, showFile, bitmapFile, writer)) {
+    if (!StartDecoding(cinfo, progress, showFile, bitmapFile, writer)) {
         jpeg_destroy_decompress(&cinfo);
         std::fclose(showFile);
         std::fclose(bitmapFile);
@@ -357,6 +362,7 @@ BitmapInfoHeader* ExtractPackedBitmap(const char* showFilePath, std::int32_t pic
 
     jpeg_decompress_struct cinfo;
     RecoveringErrorManager errors;
+    jpeg_progress_mgr progress;
     AttachErrorManager(cinfo, errors);
     if (setjmp(errors.recoveryPoint)) {
         jpeg_destroy_decompress(&cinfo);
@@ -366,7 +372,7 @@ BitmapInfoHeader* ExtractPackedBitmap(const char* showFilePath, std::int32_t pic
     }
 
     BitmapWriter writer;
-    if (!StartDecoding(cinfo, showFile, nullptr, writer)) {
+    if (!StartDecoding(cinfo, progress, showFile, nullptr, writer)) {
         jpeg_destroy_decompress(&cinfo);
         std::fclose(showFile);
         if (errors.packedBlock) ReleaseBitmapBlock(errors.packedBlock);

@@ -11,7 +11,9 @@
 // truncated. Decoder messages go to the standard error stream only.
 // A picture of more than kMaxDecodedPixels is written at the smallest of
 // the decoder's reductions (1/2, 1/4, 1/8) that brings it within them; one
-// still larger at an eighth fails and leaves the bitmap file empty.
+// still larger at an eighth fails and leaves the bitmap file empty. So does
+// a stream of more scans than MaxJpegScans allows (PictureLimits.h), as
+// soon as the scan past the limit begins.
 std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath, std::int32_t pictureOffset);
 
 // The same picture decoded straight into the packed bitmap that

@@ -319,9 +319,8 @@ TEST_P(NonAsciiNames, ReachTheFilesAsTypedAndTheSaverFindsItsShow) {
     EXPECT_TRUE(ExistsW(dat));
     EXPECT_TRUE(ExistsW(dir + L"juk00001.wav"));
 
-    // The saver's pipeline writes its bitmap in a temporary folder named
-    // outside ASCII, partly outside the code page too (reached by its short
-    // name).
+    // With a temporary folder named outside ASCII, partly outside the code
+    // page too, info still checks every picture through the saver's decode.
     const ShowmakerRun info = RunShowmakerW(L"info " + QuotedW(dat), root, temp);
     EXPECT_EQ(info.status, 0u) << info.err;
     EXPECT_NE(info.out.find("name:        " + std::string(GetParam().name) + "\n"), std::string::npos) << info.out;

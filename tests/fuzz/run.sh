@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Builds the picture pipeline's libFuzzer target with clang and runs it.
+# (The native test layer runs the same target a fixed number of times:
+# unit_fuzz_runs, from tests/unit/fuzz.cmake.)
 #   tests/fuzz/run.sh [SECONDS] [extra libFuzzer flags...]
 # Work folder: $FACETRY_BUILD/fuzz (default build/fuzz): binary, corpus,
 # crashes and log. Not part of the test run.
@@ -26,22 +28,22 @@ if [ ! -e "$jpeg/libjpeg.a" ]; then
   cmake --build "$jpeg" --target jpeg-static >/dev/null
 fi
 
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root" -isystem "$jpeg" -isystem "$root/build/deps/libjpeg-turbo" "$root/tests/fuzz/PictureFuzzer.cpp" \
-  "$root/saver/picture/ExtractPicture.cpp" "$root/saver/picture/DecodeScale.cpp" "$root/saver/picture/BitmapFile.cpp" \
-  "$root/saver/picture/BitmapMemoryNative.cpp" "$jpeg/libjpeg.a" -o "$work/picture_fuzzer"
+# The saver's picture pipeline and its show-file readers, as the target calls them.
+sources=("$root/saver/picture/ExtractPicture.cpp" "$root/saver/picture/DecodeScale.cpp"
+  "$root/saver/picture/ScanLimit.cpp" "$root/saver/picture/BitmapFile.cpp" "$root/saver/picture/BitmapMemoryNative.cpp"
+  "$root/saver/show/ShowFile.cpp" "$root/saver/show/PictureSequencing.cpp")
+includes=(-I"$root" -isystem "$jpeg" -isystem "$root/build/deps/libjpeg-turbo")
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined "${includes[@]}" \
+  "$root/tests/fuzz/PictureFuzzer.cpp" "${sources[@]}" "$jpeg/libjpeg.a" -o "$work/picture_fuzzer"
 
-# Seeds: mode byte 0 + libjpeg-turbo's JPEG test images, mode byte 1 + its
-# bitmap test images.
+# Seeds, as the native test layer's fixed runs make them: mode byte 0 +
+# libjpeg-turbo's JPEG test images, 1 + its bitmap test images, 2 + show
+# files of each mode holding them.
+clang++ -std=c++20 -g -O1 -fsanitize=address "${includes[@]}" "$root/tests/fuzz/PictureFuzzer.cpp" \
+  "$root/tests/fuzz/FixedRuns.cpp" "${sources[@]}" "$jpeg/libjpeg.a" -o "$work/seed_writer"
 seeds=$work/seeds
 mkdir -p "$seeds"
-images=$root/build/deps/libjpeg-turbo/testimages
-for f in "$images"/*.jpg; do
-  [ -e "$f" ] && { printf '\0'; cat "$f"; } >"$seeds/jpeg-$(basename "$f")"
-done
-for f in "$images"/*.bmp; do
-  [ -e "$f" ] && { printf '\1'; head -c 20000 "$f"; } >"$seeds/bmp-$(basename "$f")"
-done
+FACETRY_FUZZ_DIR="$work/tmp" "$work/seed_writer" 0 "$root/build/deps/libjpeg-turbo/testimages" "$seeds"
 
 cd "$work"
 FACETRY_FUZZ_DIR="$work/tmp" ./picture_fuzzer -max_total_time="$seconds" -max_len=65536 \

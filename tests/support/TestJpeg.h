@@ -3,6 +3,7 @@
 // Wine): pictures of known samples, so a pixel of what the saver or
 // showmaker makes of them tells where it came from.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +37,52 @@ struct JpegOptions {
     int quality = 100;
     bool subsampled = false;  // colour at half resolution both ways, as cameras write it
     int restartRows = 0;      // restart markers every that many MCU rows
+    // Progressive in exactly this many scans (at least 1 + components, at
+    // most 1 + 63 x 11 x components), by a scan script of our own: the DC
+    // scan, then each component's AC coefficients in ever narrower bands,
+    // then each band in ever more refinement steps.
+    int scans = 0;
 };
+
+// A valid progressive scan script of `count` scans for `components`
+// components; empty when no script has that many.
+inline std::vector<jpeg_scan_info> ScanScript(int components, int count) {
+    constexpr int kMaxLevels = 10;  // the largest successive-approximation shift
+    // Every coefficient must be sent: as many bands as the scans allow, the
+    // rest of the scans as refinement steps shared over the bands.
+    const int acScans = count - 1;
+    const int bandsPerComponent = std::clamp(acScans / components, 1, 63);
+    const int bands = components * bandsPerComponent;
+    const int levels = acScans - bands;
+    if (acScans < components || levels > bands * kMaxLevels) return {};
+    std::vector<jpeg_scan_info> script;
+    jpeg_scan_info dc{};
+    dc.comps_in_scan = components;
+    for (int c = 0; c < components; ++c) dc.component_index[c] = c;
+    script.push_back(dc);
+    for (int b = 0; b < bands; ++b) {
+        const int component = b % components;
+        const int band = b / components;
+        // Coefficients 1 to 63 shared out over the component's bands.
+        const int first = 1 + band * 63 / bandsPerComponent;
+        const int last = (band + 1) * 63 / bandsPerComponent;
+        const int steps = levels / bands + (b < levels % bands ? 1 : 0);
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = 1;
+        scan.component_index[0] = component;
+        scan.Ss = first;
+        scan.Se = last;
+        scan.Al = steps;
+        script.push_back(scan);
+        for (int al = steps; al-- > 0;) {
+            scan.Ah = al + 1;
+            scan.Al = al;
+            script.push_back(scan);
+        }
+    }
+    if (static_cast<int>(script.size()) != count) return {};
+    return script;
+}
 
 // Every component at full resolution and quality 100, so colours and edges
 // survive closely enough for a pixel to tell red from blue.
@@ -62,6 +108,15 @@ inline Bytes EncodeJpeg(const Image& image, const JpegOptions& options = {}) {
     cinfo.restart_in_rows = options.restartRows;
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     if (options.progressive) jpeg_simple_progression(&cinfo);
+    const std::vector<jpeg_scan_info> script =
+        options.scans > 0 ? ScanScript(cinfo.num_components, options.scans) : std::vector<jpeg_scan_info>{};
+    // A fixture that asks for a script no picture can have is a broken test.
+    if (options.scans > 0 && script.empty()) std::abort();
+    if (!script.empty()) {
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = static_cast<int>(script.size());
+        cinfo.progressive_mode = TRUE;
+    }
     cinfo.density_unit = options.densityUnit;
     cinfo.X_density = options.xDensity;
     cinfo.Y_density = options.yDensity;

@@ -211,31 +211,6 @@ TEST(ExtractPicture, AStreamCutBeforeItsEndIsCompleted) {
 
 // ---- Failures
 
-// Where the start-of-frame segment of a JPEG stream lies, or 0 when it has
-// none; found by walking the stream's segments.
-std::size_t FrameHeaderAt(const Bytes& jpeg) {
-    std::size_t at = 2;
-    while (at + 9 < jpeg.size() && jpeg[at] == 0xFF) {
-        const std::uint8_t marker = jpeg[at + 1];
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) return at;
-        at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
-    }
-    return 0;
-}
-
-// A stream whose frame header claims width × height: a file of a few
-// hundred bytes that the decoder takes for a picture of that size.
-Bytes ClaimingSize(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
-    const std::size_t sof = FrameHeaderAt(jpeg);
-    EXPECT_NE(sof, 0u) << "no frame header";
-    if (sof == 0) return jpeg;
-    jpeg[sof + 5] = static_cast<std::uint8_t>(height >> 8);  // big-endian
-    jpeg[sof + 6] = static_cast<std::uint8_t>(height);
-    jpeg[sof + 7] = static_cast<std::uint8_t>(width >> 8);
-    jpeg[sof + 8] = static_cast<std::uint8_t>(width);
-    return jpeg;
-}
-
 struct FailureCase {
     const char* name;
     Bytes show;
@@ -522,6 +497,56 @@ TEST(ExtractPicture, ProgressiveDecodes) {
     ASSERT_EQ(e.file.size(), 54u + PaddedRow(33) * 17);
     EXPECT_TRUE(BitsMatch(e.file.data() + 54, DecodeReference(jpeg)));
 }
+
+// ---- Scans
+
+// Each scan is one more pass over all of a progressive picture's
+// coefficients: a stream of more scans than any encoder writes is refused
+// before any row is decoded, however small it is; one at the limit is a
+// picture like any other.
+struct ScanCase {
+    const char* name;
+    J_COLOR_SPACE space;
+    int components;
+    int scans;
+    bool decodes;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+
+const ScanCase kScanCases[] = {
+    {"ColourInTheLibrarysOwnTenScans", JCS_RGB, 3, 10, true},
+    {"ColourAtTheLimit", JCS_RGB, 3, 100, true},
+    {"ColourOnePastTheLimit", JCS_RGB, 3, 101, false},
+    {"ColourIn883Scans", JCS_RGB, 3, 883, false},
+    {"GreyAtTheLimit", JCS_GRAYSCALE, 1, 34, true},
+    {"GreyOnePastTheLimit", JCS_GRAYSCALE, 1, 35, false},
+    {"CmykAtTheLimit", JCS_CMYK, 4, 134, true},
+    {"CmykIn600Scans", JCS_CMYK, 4, 600, false},
+};
+
+class ExtractScans : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ExtractScans, MoreThanAnyEncoderWritesAreRefused) {
+    const ScanCase& c = GetParam();
+    JpegOptions options;
+    options.space = c.space;
+    options.scans = c.scans;
+    const Bytes jpeg = EncodeJpeg(Gradient(40, 24, c.components), options);
+    const Extraction e = Extract(jpeg);
+    EXPECT_EQ(e.result, c.decodes ? 1 : 0);
+    if (!c.decodes) {
+        EXPECT_TRUE(e.file.empty()) << e.file.size() << " bytes written";
+        return;
+    }
+    ASSERT_EQ(e.file.size(), 54u + PaddedRow(40) * 24);
+    if (c.space != JCS_CMYK) {
+        EXPECT_TRUE(BitsMatch(e.file.data() + 54, DecodeReference(jpeg, c.space)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ExtractScans, ::testing::ValuesIn(kScanCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // libjpeg-turbo's own test images (sequential, integer DCT, arithmetic
 // coded) and real photos, baseline and progressive.

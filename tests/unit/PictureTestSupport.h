@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,32 @@ inline std::uint16_t U16At(const Bytes& b, std::size_t offset) {
 using testjpeg::EncodeJpeg;
 using testjpeg::Image;
 using testjpeg::JpegOptions;
+
+// Where the start-of-frame segment of a JPEG stream lies, or 0 when it has
+// none; found by walking the stream's segments.
+inline std::size_t FrameHeaderAt(const Bytes& jpeg) {
+    std::size_t at = 2;
+    while (at + 9 < jpeg.size() && jpeg[at] == 0xFF) {
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) return at;
+        at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+    }
+    return 0;
+}
+
+// A stream whose frame header claims width × height: a file of a few
+// hundred bytes that the decoder takes for a picture of that size.
+inline Bytes ClaimingSize(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
+    const std::size_t sof = FrameHeaderAt(jpeg);
+    EXPECT_NE(sof, 0u) << "no frame header";
+    if (sof == 0) return jpeg;
+    jpeg[sof + 5] = static_cast<std::uint8_t>(height >> 8);  // big-endian
+    jpeg[sof + 6] = static_cast<std::uint8_t>(height);
+    jpeg[sof + 7] = static_cast<std::uint8_t>(width >> 8);
+    jpeg[sof + 8] = static_cast<std::uint8_t>(width);
+    return jpeg;
+}
+
 
 // The library's own decode with nothing but the output colour space (and,
 // for a reduced picture, the scale) set: the oracle for where each pixel

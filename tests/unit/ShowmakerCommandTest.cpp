@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
+#include <utility>
 
 #include "saver/show/ShowFile.h"
 #include "tests/unit/ShowmakerFixtures.h"
@@ -44,6 +48,12 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 }
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
 
 // Three small pictures of distinct colours and sizes in a scratch folder;
 // their texture edges are 32, 64 and 128.
@@ -273,7 +283,7 @@ TEST_F(ShowmakerTest, InfoReadsBackEverythingCreateWrote) {
                                     {pictures[2], "none", pictures[1], pictures[0], pictures[2]}));
     ASSERT_EQ(made.status, 0) << made.err;
 
-    const ShowReport report = InspectShow(out, scratch / "check.bmp");
+    const ShowReport report = InspectShow(out);
     EXPECT_TRUE(report.problems.empty()) << report.problems.front();
     EXPECT_EQ(report.banner, "Hello");
     EXPECT_EQ(report.name, "Round Trip");
@@ -384,6 +394,105 @@ TEST_P(Damage, InfoNamesTheProblemOnOneLine) {
 INSTANTIATE_TEST_SUITE_P(Shows, Damage, testing::ValuesIn(kDamage),
                          [](const testing::TestParamInfo<DamageCase>& p) { return std::string(p.param.name); });
 
+// Pictures that a show can hold, made by another tool or by hand, which the
+// saver would show garbled or spend seconds or gigabytes on.
+struct HostileCase {
+    const char* name;
+    std::vector<std::uint8_t> (*make)();
+    const char* says;
+    int lines = 1;  // the problem, and a warning of its size where it has one
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+const HostileCase kHostile[] = {
+    {"FlippedBitInTheData", fixtures::WithFlippedDataBit, fixtures::kFlippedDataBitSays},
+    {"DamagedHuffmanTable", fixtures::WithDamagedHuffmanTable, fixtures::kDamagedHuffmanTableSays},
+    {"In883Scans", fixtures::In883Scans, fixtures::kTooManyScansSays},
+    {"ProgressiveClaimOf30000Square", fixtures::ProgressiveClaimOf30000Square, fixtures::kTooMuchMemorySays, 2},
+};
+
+class HostilePicture : public ShowmakerTest, public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostilePicture, InfoNamesItOnOneLine) {
+    ShowContent content;
+    content.name = "Hostile";
+    content.settings.faceCount = 2;
+    content.pictures = {fixtures::ReadBytes(pictures[0]), GetParam().make()};
+    ASSERT_GT(content.pictures[1]->size(), 2u) << "no fixture made";
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(ComposeShow(content, bytes, error)) << error;
+    const std::string path = scratch / "hostile.dat";
+    fixtures::WriteBytes(path, bytes);
+    const Result run = Showmaker({"info", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("picture entry 1 at offset " + std::to_string(U32(bytes, 5652 + 7 + 2 + 8)) +
+                           " does not decode: " + GetParam().says),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Lines(run.err), GetParam().lines) << run.err;
+    EXPECT_NE(run.out.find("1 problem(s)"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, HostilePicture, testing::ValuesIn(kHostile),
+                         [](const testing::TestParamInfo<HostileCase>& p) { return std::string(p.param.name); });
+
+// A folder in which nothing can be created, whoever asks: full, as far as
+// a writer can tell.
+#ifdef _WIN32
+constexpr char kUnwritableFolder[] = "Z:\\proc";
+#else
+constexpr char kUnwritableFolder[] = "/proc";
+#endif
+
+// The process's temporary folder is another one while it lives.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::string& folder) {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(value ? value : "", value != nullptr);
+            Set(name, folder.c_str());
+        }
+    }
+    ~TemporaryFolder() {
+        for (std::size_t i = 0; i < saved.size(); ++i) Set(kNames[i], saved[i].second ? saved[i].first.c_str() : nullptr);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+private:
+#ifdef _WIN32
+    static constexpr const char* kNames[] = {"TMP", "TEMP"};
+    static void Set(const char* name, const char* value) { _putenv_s(name, value ? value : ""); }
+#else
+    static constexpr const char* kNames[] = {"TMPDIR"};
+    static void Set(const char* name, const char* value) {
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+#endif
+    std::vector<std::pair<std::string, bool>> saved;
+};
+
+// info writes nothing: a sound show stays sound when the temporary folder
+// has no room left.
+TEST_F(ShowmakerTest, InfoOfASoundShowNeedsNoRoomInTheTemporaryFolder) {
+    const std::string out = scratch / "sound.dat";
+    ASSERT_EQ(Showmaker(Join({"create", out, "--name", "Sound", "-q"}, Cube())).status, 0);
+    const TemporaryFolder full(kUnwritableFolder);
+    std::error_code ec;
+    const fs::path temporary = fs::temp_directory_path(ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_FALSE(std::ofstream(temporary / "probe.bmp")) << temporary << " takes files: the case shows nothing";
+    const Result run = Showmaker({"info", out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Count(run.out, "loads in the saver"), 5) << run.out;
+    EXPECT_NE(run.out.find("no problems found"), std::string::npos) << run.out;
+}
+
 TEST_F(ShowmakerTest, InfoRefusesANameTooLongForTheSettingsKey) {
     ShowContent content;
     content.name = std::string(230, 'a');
@@ -477,6 +586,55 @@ TEST_F(ShowmakerTest, NewShowsCropToTheCentredSquareUnlessTheFitSaysOtherwise) {
     EXPECT_NE(json.out.find("\"proportions\": \"15:2\""), std::string::npos) << json.out;
 }
 
+// create replaces nothing but a show file that showmaker wrote: not one of
+// its pictures, not a file or a folder of the user's. Each refusal is one
+// line and leaves the output as it was.
+TEST_F(ShowmakerTest, CreateReplacesOnlyAShowFileOfShowmakers) {
+    const std::string notes = scratch / "notes.txt";
+    fixtures::WriteBytes(notes, {'k', 'e', 'e', 'p', '\n'});
+    const std::string folder = scratch / "folder.dat";
+    fs::create_directory(folder);
+    // A show file as another program writes it: the same layout, without
+    // showmaker's tag in the reserved head.
+    ShowContent content;
+    content.name = "Theirs";
+    content.settings.faceCount = 2;
+    content.pictures = {fixtures::ReadBytes(pictures[0]), std::nullopt};
+    std::vector<std::uint8_t> theirs;
+    std::string error;
+    ASSERT_TRUE(ComposeShow(content, theirs, error)) << error;
+    std::fill(theirs.begin(), theirs.begin() + 64, std::uint8_t{0});
+    const std::string other = scratch / "theirs.dat";
+    fixtures::WriteBytes(other, theirs);
+
+    const std::pair<std::string, std::string> cases[] = {
+        {pictures[1], pictures[1] + ": is one of the inputs and would be replaced by " + pictures[1]},
+        {notes, notes + ": exists and is no show file made by showmaker"},
+        {folder, folder + ": is a folder, not a show file"},
+        {other, other + ": exists and is no show file made by showmaker"},
+    };
+    for (const auto& [output, says] : cases) {
+        const std::vector<std::uint8_t> before = fs::is_regular_file(output) ? fixtures::ReadBytes(output) : std::vector<std::uint8_t>{};
+        const Result run = Showmaker(Join({"create", output, "--name", "Mine", "--mode", "panel", "-q"}, {pictures[0], pictures[1]}));
+        EXPECT_NE(run.status, 0) << output;
+        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.err), 1) << run.err;
+        if (fs::is_regular_file(output)) {
+            EXPECT_EQ(fixtures::ReadBytes(output), before) << output << " was replaced";
+        } else {
+            EXPECT_TRUE(fs::is_directory(output)) << output << " was replaced";
+        }
+        EXPECT_FALSE(fs::exists(output + ".part")) << output;
+    }
+
+    // A show file that showmaker wrote is replaced by the next one.
+    const std::string mine = scratch / "mine.dat";
+    ASSERT_EQ(Showmaker(Join({"create", mine, "--name", "Mine", "--mode", "panel", "-q"}, {pictures[0], "none"})).status, 0);
+    const Result again = Showmaker(Join({"create", mine, "--name", "Mine", "--mode", "panel", "-q"}, {pictures[2], "none"}));
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(InspectShow(mine).pictures.at(0).facts.width, kHeights[2]) << "the new picture, cut to its centred square";
+}
+
 class Build : public ShowmakerTest {
 protected:
     void SetUp() override {
@@ -528,7 +686,7 @@ TEST_F(Build, BuildingAgainReplacesTheSaverAndItsShow) {
     const Result run = Showmaker({"build", dir, "--name", "Again", "--mode", "panel", "-q", pictures[2], pictures[1]}, saver);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(fixtures::ReadBytes(dir + "/Again.scr"), fixtures::ReadBytes(saver));
-    const ShowReport report = InspectShow(dir + "/Again.dat", scratch / "again.bmp");
+    const ShowReport report = InspectShow(dir + "/Again.dat");
     ASSERT_EQ(report.pictures.size(), 2u);
     EXPECT_EQ(report.pictures[0].facts.width, kHeights[2]) << "the new first picture, cut to its centred square";
     EXPECT_FALSE(report.pictures[1].empty);
@@ -564,6 +722,66 @@ TEST_F(Build, BuildingAgainReplacesTheSongsOfTheEarlierBuild) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Sea Side.dat", "Sea Side.scr", "juk_0001.wav", "juk_0002.mp3"}));
     EXPECT_EQ(fixtures::ReadBytes(dir + "/juk_0002.mp3"), fixtures::ReadBytes(songs[1]));
+}
+
+// build replaces only what an earlier build wrote, and never a file it
+// reads: each refusal leaves the folder as it was. A folder of the user's
+// takes a build beside its own files.
+TEST_F(Build, ReplacesNothingButWhatAnEarlierBuildWrote) {
+    const std::string earlier = scratch / "earlier";
+    ASSERT_EQ(Showmaker(Args(earlier, false), saver).status, 0);
+    const std::string foreign = scratch / "music";
+    fs::create_directory(foreign);
+    fixtures::WriteBytes(foreign + "/juk00001.wav", {'R', 'I', 'F', 'F'});
+    // Another show's folder, with a file of the user's where this build's show would go.
+    const std::string beside = scratch / "beside";
+    ASSERT_EQ(Showmaker({"build", beside, "--name", "Old", "--mode", "panel", "-q", pictures[0], "none"}, saver).status, 0);
+    fixtures::WriteBytes(beside + "/Sea Side.dat", {'m', 'i', 'n', 'e'});
+    const std::string lone = scratch / "lone";
+    ASSERT_EQ(Showmaker({"build", lone, "--name", "Old", "--mode", "panel", "-q", pictures[0], "none"}, saver).status, 0);
+    fixtures::WriteBytes(lone + "/Sea Side.scr", {'M', 'Z', 7});
+
+    struct Case {
+        std::string dir;
+        std::vector<std::string> args;
+        std::string says;
+    };
+    std::vector<std::string> ownSaver = Args(earlier, false);
+    ownSaver.insert(ownSaver.end(), {"--saver", earlier + "/Sea Side.scr"});
+    std::vector<std::string> ownSong = Args(earlier, false);
+    ownSong.insert(ownSong.begin() + 7, {"--song", earlier + "/juk00003.wav"});
+    ownSong.erase(ownSong.begin() + 13, ownSong.begin() + 15);  // the third song given before
+    const Case cases[] = {
+        {earlier, ownSaver, earlier + "/Sea Side.scr: is one of the inputs"},
+        {earlier, ownSong, earlier + "/juk00003.wav: is one of the inputs"},
+        {foreign, Args(foreign, false), foreign + ": holds songs that no build of showmaker's wrote there (juk00001.wav)"},
+        // Named as the build forms them, with the system's separator.
+        {beside, Args(beside, false), (fs::path(beside) / "Sea Side.dat").string() + ": exists and is no show file made by showmaker"},
+        {lone, Args(lone, false),
+         (fs::path(lone) / "Sea Side.scr").string() + ": exists without the show file of an earlier build beside it"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::vector<std::uint8_t>> before;
+        for (const auto& entry : fs::directory_iterator(c.dir)) before[entry.path().string()] = fixtures::ReadBytes(entry.path().string());
+        const Result run = Showmaker(c.args, saver);
+        EXPECT_NE(run.status, 0) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.err), 1) << run.err;
+        std::map<std::string, std::vector<std::uint8_t>> after;
+        for (const auto& entry : fs::directory_iterator(c.dir)) after[entry.path().string()] = fixtures::ReadBytes(entry.path().string());
+        EXPECT_EQ(after, before) << c.dir << " changed";
+    }
+
+    // The photos of the show stay as they are beside it.
+    const std::string photos = scratch / "photos";
+    fs::create_directory(photos);
+    fixtures::WriteBytes(photos + "/cover.jpg", fixtures::ReadBytes(pictures[0]));
+    const Result run = Showmaker(Join({"build", photos, "--name", "Sea Side", "--mode", "panel", "-q"},
+                                      {photos + "/cover.jpg", pictures[1]}),
+                                 saver);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(IsShowmakerShowFile(photos + "/Sea Side.dat"));
+    EXPECT_EQ(fixtures::ReadBytes(photos + "/cover.jpg"), fixtures::ReadBytes(pictures[0]));
 }
 
 TEST_F(Build, RefusesWhatWouldSpoilTheFolder) {

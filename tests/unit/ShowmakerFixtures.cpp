@@ -1,15 +1,157 @@
 #include "tests/unit/ShowmakerFixtures.h"
 
 #include <chrono>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
 
+#include <jpeglib.h>
+#include <jerror.h>
+
 #include "tests/support/TestJpeg.h"
+#include "tests/unit/PictureTestSupport.h"
 
 namespace fixtures {
+
+namespace {
+
+struct WarningCatcher {
+    jpeg_error_mgr pub;
+    std::jmp_buf fatal;
+    int first;
+};
+
+void CatchWarning(j_common_ptr cinfo, int level) {
+    auto* catcher = reinterpret_cast<WarningCatcher*>(cinfo->err);
+    if (level < 0 && catcher->first == 0) catcher->first = cinfo->err->msg_code;
+}
+
+[[noreturn]] void CatchFatal(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<WarningCatcher*>(cinfo->err)->fatal, 1); }
+
+// In the manner of libjpeg's example: nothing here has a destructor.
+int DecodeForWarnings(const std::uint8_t* data, std::size_t size, std::FILE* file, unsigned denominator,
+                      jpeg_decompress_struct* cinfo, WarningCatcher* catcher) {
+    cinfo->err = jpeg_std_error(&catcher->pub);
+    catcher->pub.emit_message = CatchWarning;
+    catcher->pub.error_exit = CatchFatal;
+    catcher->first = 0;
+    if (setjmp(catcher->fatal)) {
+        jpeg_destroy_decompress(cinfo);
+        return -1;
+    }
+    jpeg_create_decompress(cinfo);
+    if (file) jpeg_stdio_src(cinfo, file);
+    else jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(cinfo, TRUE);
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = denominator;
+    jpeg_start_decompress(cinfo);
+    JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                 cinfo->output_width * static_cast<JDIMENSION>(cinfo->output_components), 1);
+    while (cinfo->output_scanline < cinfo->output_height) jpeg_read_scanlines(cinfo, row, 1);
+    jpeg_finish_decompress(cinfo);
+    jpeg_destroy_decompress(cinfo);
+    return catcher->first;
+}
+
+// Where the segment of the first `marker` begins (its 0xFF), 0 when none.
+std::size_t SegmentAt(const std::vector<std::uint8_t>& jpeg, std::uint8_t marker) {
+    for (std::size_t i = 2; i + 3 < jpeg.size();) {
+        if (jpeg[i] != 0xFF) return 0;
+        if (jpeg[i + 1] == marker) return i;
+        i += 2 + (static_cast<std::size_t>(jpeg[i + 2]) << 8 | jpeg[i + 3]);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int FirstWarning(const std::vector<std::uint8_t>& jpeg, int reduction, Source source) {
+    std::FILE* file = nullptr;
+    if (source == Source::kFile) {
+        file = std::tmpfile();
+        if (!file || std::fwrite(jpeg.data(), 1, jpeg.size(), file) != jpeg.size()) std::abort();
+        std::rewind(file);
+    }
+    jpeg_decompress_struct cinfo;
+    WarningCatcher catcher;
+    const int warning = DecodeForWarnings(jpeg.data(), jpeg.size(), file, static_cast<unsigned>(reduction), &cinfo, &catcher);
+    if (file) std::fclose(file);
+    return warning;
+}
+
+namespace {
+
+std::vector<std::uint8_t> Detailed() {
+    RgbImage image = Quadrants(320, 200, kRed, kGreen, kBlue, kWhite);
+    std::uint32_t noise = 1;
+    for (std::uint8_t& sample : image.pixels) {
+        noise = noise * 1103515245u + 12345u;
+        sample = static_cast<std::uint8_t>(sample / 2 + (noise >> 16) % 128);
+    }
+    return Jpeg(image, 90);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WithFlippedDataBit() {
+    const std::vector<std::uint8_t> jpeg = Detailed();
+    const std::size_t sos = SegmentAt(jpeg, 0xDA);
+    if (sos == 0) return {};
+    const std::size_t data = sos + 2 + (static_cast<std::size_t>(jpeg[sos + 2]) << 8 | jpeg[sos + 3]);
+    for (std::size_t at = data; at + 2 < jpeg.size(); ++at) {
+        // Leave the byte stuffing (0xFF 0x00) and the markers alone.
+        if (jpeg[at] == 0xFF || jpeg[at - 1] == 0xFF) continue;
+        for (int bit = 0; bit < 8; ++bit) {
+            std::vector<std::uint8_t> damaged = jpeg;
+            damaged[at] = static_cast<std::uint8_t>(damaged[at] ^ (1u << bit));
+            if (damaged[at] == 0xFF) continue;
+            if (FirstWarning(damaged) == JWRN_EXTRANEOUS_DATA) return damaged;
+        }
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> WithDamagedHuffmanTable() {
+    const std::vector<std::uint8_t> jpeg = Detailed();
+    for (std::size_t dht = SegmentAt(jpeg, 0xC4); dht != 0;) {
+        const std::size_t end = dht + 2 + (static_cast<std::size_t>(jpeg[dht + 2]) << 8 | jpeg[dht + 3]);
+        for (std::size_t table = dht + 4; table + 17 <= end;) {
+            std::size_t symbols = 0;
+            for (int length = 1; length <= 16; ++length) symbols += jpeg[table + static_cast<std::size_t>(length)];
+            for (int length = 1; length < 16; ++length) {
+                const std::size_t count = table + static_cast<std::size_t>(length);
+                if (jpeg[count] == 0) continue;
+                std::vector<std::uint8_t> damaged = jpeg;
+                --damaged[count];
+                ++damaged[count + 1];
+                if (FirstWarning(damaged) == JWRN_HUFF_BAD_CODE &&
+                    FirstWarning(damaged, 1, Source::kMemory) != JWRN_HUFF_BAD_CODE)
+                    return damaged;
+            }
+            table += 17 + symbols;
+        }
+        // The next segment, if it is another table.
+        dht = end + 1 < jpeg.size() && jpeg[end] == 0xFF && jpeg[end + 1] == 0xC4 ? end : 0;
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> In883Scans() {
+    picturetest::JpegOptions options;
+    options.scans = 883;
+    return picturetest::EncodeJpeg(picturetest::Gradient(320, 200), options);
+}
+
+std::vector<std::uint8_t> ProgressiveClaimOf30000Square() {
+    picturetest::JpegOptions options;
+    options.progressive = true;
+    options.subsampled = true;
+    return picturetest::ClaimingSize(picturetest::EncodeJpeg(picturetest::Gradient(16, 16), options), 30000, 30000);
+}
 
 RgbImage Quadrants(int width, int height, Rgb topLeft, Rgb topRight, Rgb bottomLeft, Rgb bottomRight) {
     RgbImage image;

@@ -41,6 +41,36 @@ std::vector<std::uint8_t> WithOrientation(const std::vector<std::uint8_t>& jpeg,
 // and the Adobe marker that photo editors write: left half red, right half blue.
 std::vector<std::uint8_t> CmykJpeg(int width, int height, bool ycck);
 
+// How the stream reaches the decoder: read from a file as the saver reads
+// it, or all of it in memory at once, where libjpeg-turbo's fast path
+// decodes a bad Huffman code as nothing, without a warning.
+enum class Source { kFile, kMemory };
+
+// The code of the first warning that libjpeg gives for a whole decode of
+// the stream at 1/reduction (1, 2, 4 or 8), 0 when it gives none, -1 when
+// the decode fails outright.
+int FirstWarning(const std::vector<std::uint8_t>& jpeg, int reduction = 1, Source source = Source::kFile);
+
+// Pictures that showmaker refuses, and what its one line then says. A
+// landscape picture with a photo's worth of detail, damaged so that libjpeg
+// decodes it garbled behind one warning:
+// - one bit of its entropy-coded data flipped, the first flip (in a fixed
+//   order) after which the decode ends early, leaving extraneous bytes;
+// - one code of a Huffman table moved one bit longer (the table stays well
+//   formed, but the data no longer fits it), the first move after which the
+//   decode from a file meets a bad code and the decode in memory does not.
+// Empty when no such damage is found.
+std::vector<std::uint8_t> WithFlippedDataBit();
+inline constexpr char kFlippedDataBitSays[] = "the picture is damaged (Corrupt JPEG data: ";
+std::vector<std::uint8_t> WithDamagedHuffmanTable();
+inline constexpr char kDamagedHuffmanTableSays[] = "the picture is damaged (Corrupt JPEG data: bad Huffman code)";
+// Valid streams that would hold a decoder for seconds or gigabytes: 320 x
+// 200 in 883 scans, and a small progressive picture claiming 30000 x 30000.
+std::vector<std::uint8_t> In883Scans();
+inline constexpr char kTooManyScansSays[] = "JPEG stream has more than 100 scans, more than any encoder writes";
+std::vector<std::uint8_t> ProgressiveClaimOf30000Square();
+inline constexpr char kTooMuchMemorySays[] = "the decoder would need more than 512 MB to hold this 30000x30000 picture";
+
 // A fresh empty folder, removed with its contents at the end.
 class Scratch {
 public:

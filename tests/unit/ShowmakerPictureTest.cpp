@@ -324,21 +324,31 @@ const BrokenCase kBroken[] = {
     {"Empty", Empty, "empty"},
     {"NotJpeg", NotJpeg, "not a JPEG"},
     {"CutInTheHeader", HeaderOnly, ""},
+    {"FlippedBitInTheData", fixtures::WithFlippedDataBit, fixtures::kFlippedDataBitSays},
+    {"DamagedHuffmanTable", fixtures::WithDamagedHuffmanTable, fixtures::kDamagedHuffmanTableSays},
+    {"In883Scans", fixtures::In883Scans, fixtures::kTooManyScansSays},
+    {"ProgressiveClaimOf30000Square", fixtures::ProgressiveClaimOf30000Square, fixtures::kTooMuchMemorySays},
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class Broken : public testing::TestWithParam<BrokenCase> {};
 
+// Whatever the fit asks: a picture stored as it is, cut or encoded again.
 TEST_P(Broken, IsRefusedWithAReason) {
-    PreparedPicture prepared;
-    std::string error;
-    PrepareOptions options;
-    options.fit = Fit::kCrop;
-    EXPECT_FALSE(PreparePicture(GetParam().make(), options, prepared, error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
-    EXPECT_TRUE(prepared.jpeg.empty());
+    const std::vector<std::uint8_t> input = GetParam().make();
+    ASSERT_TRUE(input.size() > 2 || std::string(GetParam().name) == "Empty") << "no fixture made";
+    for (const Fit fit : {Fit::kCrop, Fit::kPad, Fit::kStretch}) {
+        PreparedPicture prepared;
+        std::string error;
+        PrepareOptions options;
+        options.fit = fit;
+        EXPECT_FALSE(PreparePicture(input, options, prepared, error)) << FitName(fit);
+        EXPECT_FALSE(error.empty()) << FitName(fit);
+        EXPECT_NE(error.find(GetParam().says), std::string::npos) << FitName(fit) << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_TRUE(prepared.jpeg.empty()) << FitName(fit);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Broken, testing::ValuesIn(kBroken),

@@ -12,37 +12,115 @@
 #include <libexif/exif-data.h>
 #include <turbojpeg.h>
 
+#include "saver/picture/DecodeScale.h"
+#include "saver/picture/ScanLimit.h"
+
 namespace {
 
 // Pixels decoded at once are bounded so that a hostile header cannot make a
 // 32-bit process allocate its whole address space.
 constexpr std::uint64_t kMaxDecodedBytes = 512ull * 1024 * 1024;
+// What the decoder itself may hold beside them: a progressive picture is
+// kept whole as coefficients (2 bytes each) while its scans arrive, and a
+// few hundred bytes can claim 30000 x 30000 pixels of them.
+constexpr long kMaxDecoderBytes = 512l * 1024 * 1024;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf recovery;
-    char message[JMSG_LENGTH_MAX];
-    int damaged;  // a warning that means the data is truncated or corrupt
+    char message[JMSG_LENGTH_MAX + 32];  // the decoder's message and a few words around it
+    int damaged;  // a warning: the decoder met data that it had to make up or skip
 };
 
 void OnErrorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
+    const int code = cinfo->err->msg_code;
+    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
+        const auto& decoder = *reinterpret_cast<j_decompress_ptr>(cinfo);
+        std::snprintf(err->message, sizeof err->message,
+                      "the decoder would need more than %ld MB to hold this %ux%u picture while it decodes",
+                      kMaxDecoderBytes >> 20, decoder.image_width, decoder.image_height);
+    } else {
+        (*cinfo->err->format_message)(cinfo, err->message);
+    }
     std::longjmp(err->recovery, 1);
 }
 
-// libjpeg fills a truncated stream with grey and only warns; for a show that
-// is a broken picture, so these warnings count as failures.
+// libjpeg fills a truncated stream with grey, skips stray bytes and decodes
+// a bad code as nothing, and only warns; for a show each of these is a
+// broken picture, so every warning counts as a failure.
 void OnMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    const int code = cinfo->err->msg_code;
-    if (!err->damaged && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
-                          code == JWRN_MUST_RESYNC || code == JWRN_BOGUS_PROGRESSION)) {
-        (*cinfo->err->format_message)(cinfo, err->message);
+    if (!err->damaged) {
+        char warning[JMSG_LENGTH_MAX];
+        (*cinfo->err->format_message)(cinfo, warning);
+        std::snprintf(err->message, sizeof err->message, "the picture is damaged (%s)", warning);
         err->damaged = 1;
     }
     cinfo->err->num_warnings++;
+}
+
+// The stream handed to the decoder a little at a time, as a file is read.
+// With much of it in view libjpeg-turbo takes a fast path that decodes a
+// bad Huffman code as nothing, without a warning; with less than 512 bytes
+// (its need for one block) it never does.
+constexpr std::size_t kSourcePiece = 256;
+
+struct PiecewiseSource {
+    jpeg_source_mgr pub;  // first, so the decoder's src pointer is this struct
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t next;  // the first byte not yet handed over
+};
+
+void InitSource(j_decompress_ptr) {}
+
+void TermSource(j_decompress_ptr) {}
+
+boolean FillSource(j_decompress_ptr cinfo) {
+    auto* source = reinterpret_cast<PiecewiseSource*>(cinfo->src);
+    static const JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
+    if (source->next >= source->size) {
+        // As libjpeg's own memory source ends a stream that ends early.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source->pub.next_input_byte = kEndOfImage;
+        source->pub.bytes_in_buffer = sizeof kEndOfImage;
+        return TRUE;
+    }
+    const std::size_t piece = std::min(kSourcePiece, source->size - source->next);
+    source->pub.next_input_byte = source->data + source->next;
+    source->pub.bytes_in_buffer = piece;
+    source->next += piece;
+    return TRUE;
+}
+
+void SkipSource(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    auto* source = reinterpret_cast<PiecewiseSource*>(cinfo->src);
+    const auto skipped = static_cast<std::size_t>(count);
+    if (skipped <= source->pub.bytes_in_buffer) {
+        source->pub.next_input_byte += skipped;
+        source->pub.bytes_in_buffer -= skipped;
+        return;
+    }
+    const std::size_t beyond = skipped - source->pub.bytes_in_buffer;
+    source->next = beyond < source->size - source->next ? source->next + beyond : source->size;
+    source->pub.bytes_in_buffer = 0;
+}
+
+void AttachSource(jpeg_decompress_struct& cinfo, PiecewiseSource& source, const unsigned char* data, std::size_t size) {
+    source.pub.init_source = InitSource;
+    source.pub.fill_input_buffer = FillSource;
+    source.pub.skip_input_data = SkipSource;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = TermSource;
+    source.pub.next_input_byte = nullptr;
+    source.pub.bytes_in_buffer = 0;
+    source.data = data;
+    source.size = size;
+    source.next = 0;
+    cinfo.src = &source.pub;
 }
 
 // Everything the decoding function touches lives here, outside its frame,
@@ -55,6 +133,8 @@ struct DecodeJob {
     bool cmykOut = false;       // CMYK and YCCK arrive as CMYK
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    jpeg_progress_mgr progress;
+    PiecewiseSource source;
     int width = 0, height = 0, components = 0;
     J_COLOR_SPACE space = JCS_UNKNOWN;
     bool progressive = false;
@@ -85,7 +165,9 @@ int RunDecode(DecodeJob* job) {
         return 0;
     }
     jpeg_create_decompress(&job->cinfo);
-    jpeg_mem_src(&job->cinfo, job->data, job->size);
+    job->cinfo.mem->max_memory_to_use = kMaxDecoderBytes;
+    LimitScans(job->cinfo, job->progress);
+    AttachSource(job->cinfo, job->source, job->data, job->size);
     jpeg_save_markers(&job->cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&job->cinfo, TRUE);
 
@@ -269,6 +351,17 @@ bool Decode(const std::vector<std::uint8_t>& jpeg, unsigned scaleNum, RgbImage* 
     if (image) *image = ImageOf(job);
     FreeJob(job);
     return true;
+}
+
+// Decodes the stream whole at the size the saver decodes a picture of that
+// size, so that every warning its decoder would meet counts here: a bad code
+// can pass unnoticed at another scale. Beyond the saver's bound even at an
+// eighth, the smallest scale still reads every byte.
+bool CheckAsTheSaverDecodes(const std::vector<std::uint8_t>& jpeg, int width, int height, std::string& error) {
+    const std::uint32_t denominator =
+        DecodeScaleDenominator(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    DecodeJob check;
+    return Decode(jpeg, denominator == 0 ? 1 : 8 / denominator, nullptr, check, error);
 }
 
 }  // namespace
@@ -492,14 +585,14 @@ bool PreparePicture(const std::vector<std::uint8_t>& input, const PrepareOptions
     result.scaled = options.shrink && keptEdge > options.maxEdge;
     result.converted = cmyk && (options.toRgb || result.turned || result.scaled || result.padded);
 
-    // Stored as given, or with only its centred square cut out; then the
-    // smallest DCT scale still reads every byte of the stream, which is what
-    // finds a truncated or corrupt one.
+    // Stored as given, or with only its centred square cut out: decoded as
+    // the saver will decode it, which is what finds a truncated or corrupt one.
     const auto storeChecked = [&](std::vector<std::uint8_t> jpeg) {
-        DecodeJob check;
-        if (!Decode(jpeg, 1, nullptr, check, error)) return false;
-        result.width = result.cropped ? std::min(w, h) : w;
-        result.height = result.cropped ? std::min(w, h) : h;
+        const int storedW = result.cropped ? std::min(w, h) : w;
+        const int storedH = result.cropped ? std::min(w, h) : h;
+        if (!CheckAsTheSaverDecodes(jpeg, storedW, storedH, error)) return false;
+        result.width = storedW;
+        result.height = storedH;
         result.jpeg = std::move(jpeg);
         return true;
     };
@@ -507,8 +600,7 @@ bool PreparePicture(const std::vector<std::uint8_t>& input, const PrepareOptions
     if (result.cropped && !result.turned && !result.converted && !result.scaled) {
         // The given stream is checked whole: the crop would read a cut one
         // as grey and make a sound stream of it.
-        DecodeJob check;
-        if (!Decode(input, 1, nullptr, check, error)) return false;
+        if (!CheckAsTheSaverDecodes(input, w, h, error)) return false;
         std::vector<std::uint8_t> cut;
         std::string cropError;
         if (CropCentreLossless(input, cut, cropError)) {

@@ -36,7 +36,9 @@ struct RgbImage {
 
 // Decodes a whole stream to red-green-blue (grey, CMYK and YCCK converted),
 // at 1/reduction of its size (1, 2, 4 or 8, by the decoder's DCT scaling).
-// A stream that ends early or is corrupt is refused, not filled in.
+// A stream that ends early or is corrupt (any warning of the decoder's), one
+// of more scans than any encoder writes, or one that needs more than 512 MB
+// of the decoder's own is refused with one line, not filled in.
 bool DecodeJpeg(const std::vector<std::uint8_t>& jpeg, RgbImage& image, std::string& error, int reduction = 1);
 
 // Encodes a baseline JPEG at the given quality (1 to 100).
@@ -84,8 +86,9 @@ struct PreparedPicture {
     bool Reencoded() const { return turned || converted || scaled || padded || (cropped && !lossless); }
 };
 
-// Checks and prepares one picture. Every picture is decoded in full, so a
-// truncated or corrupt one is refused here rather than shown half grey.
+// Checks and prepares one picture. Every picture is decoded in full, one
+// stored as it is at the saver's own reduction, so a truncated or corrupt
+// one is refused here rather than shown half grey or garbled.
 bool PreparePicture(const std::vector<std::uint8_t>& input, const PrepareOptions& options,
                     PreparedPicture& result, std::string& error);
 

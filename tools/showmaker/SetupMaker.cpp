@@ -451,7 +451,7 @@ int MakeSetup(const SetupOptions& o, std::ostream& out, std::ostream& err) {
 
     WorkFolder work;
     if (!work.Made()) return fail("cannot make a scratch folder for the setup");
-    const ShowReport report = InspectShow(Utf8Of(parts.dat), Utf8Of(work / "check.bmp"));
+    const ShowReport report = InspectShow(Utf8Of(parts.dat));
     if (!report.problems.empty()) {
         for (const std::string& problem : report.problems) err << "showmaker: " << Utf8Of(parts.dat) << ": " << problem << "\n";
         return fail("the show is not sound; make it again with showmaker build");

@@ -27,15 +27,10 @@ std::uint32_t U32At(const std::vector<std::uint8_t>& bytes, std::uint64_t at) {
     return value;
 }
 
-// The saver's own readers open the show and the bitmap by these paths.
-struct SaverPaths {
-    std::string show;
-    std::string bitmap;  // empty when the temporary folder cannot be named to them
-};
-
 std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
-void CheckPicture(const ShowReport& report, const std::vector<std::uint8_t>& bytes, const SaverPaths& paths,
+// showPath is the show's path as the saver's own readers take it.
+void CheckPicture(const ShowReport& report, const std::vector<std::uint8_t>& bytes, const std::string& showPath,
                   PictureReport& picture, std::vector<std::string>& problems, std::vector<std::string>& warnings) {
     const std::string which = "picture entry " + std::to_string(picture.entry);
     const bool gallery = report.settings.faceCount == 0;
@@ -85,20 +80,12 @@ void CheckPicture(const ShowReport& report, const std::vector<std::uint8_t>& byt
         problems.push_back(which + " at offset " + std::to_string(picture.offset) + " does not decode: " + error);
         return;
     }
-    if (paths.bitmap.empty()) return;
+    // Then the saver's own decode, straight into memory as the scene does it:
+    // nothing is written, so a full temporary folder changes nothing here.
     picture.pipelineChecked = true;
-    const std::string& bitmapPath = paths.bitmap;
-    if (!ExtractPicture(paths.show.c_str(), bitmapPath.c_str(), picture.offset)) {
-        problems.push_back(which + " at offset " + std::to_string(picture.offset) +
-                           ": the saver cannot extract it to a bitmap file");
-        std::remove(bitmapPath.c_str());
-        return;
-    }
-    BitmapInfoHeader* bitmap = LoadBitmapFile(bitmapPath.c_str());
-    std::remove(bitmapPath.c_str());
+    BitmapInfoHeader* bitmap = ExtractPackedBitmap(showPath.c_str(), picture.offset);
     if (!bitmap) {
-        problems.push_back(which + " at offset " + std::to_string(picture.offset) +
-                           ": the saver cannot load its bitmap file");
+        problems.push_back(which + " at offset " + std::to_string(picture.offset) + ": the saver cannot decode it");
         return;
     }
     picture.bitmapWidth = bitmap->biWidth;
@@ -169,7 +156,7 @@ int SaverReduction(int width, int height) {
     return static_cast<int>(DecodeScaleDenominator(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)));
 }
 
-ShowReport InspectShow(const std::string& path, const std::string& bitmapPath) {
+ShowReport InspectShow(const std::string& path) {
     ShowReport report;
     report.path = path;
     std::ifstream in(PathOf(path), std::ios::binary);
@@ -186,26 +173,20 @@ ShowReport InspectShow(const std::string& path, const std::string& bitmapPath) {
     report.opened = true;
     report.fileSize = bytes.size();
 
-    SaverPaths paths;
-    std::string error;
-    if (!SaverCallsPath(path, paths.show, error)) {
+    std::string showPath, error;
+    if (!SaverCallsPath(path, showPath, error)) {
         report.problems.push_back("the saver's readers cannot open it: " + error);
         return report;
     }
-    if (!SaverCallsPath(bitmapPath, paths.bitmap, error)) {
-        report.warnings.push_back("the pictures are not checked through the saver's pipeline, whose temporary file "
-                                  "cannot be made: " + error);
-        paths.bitmap.clear();
-    }
 
     char banner[layout::kBannerSize] = {};
-    ReadBanner(paths.show.c_str(), banner);
+    ReadBanner(showPath.c_str(), banner);
     report.banner.assign(banner, BannerLength(banner));
 
-    ShowFile file(paths.show.c_str());
+    ShowFile file(showPath.c_str());
     const ShowHead head = ReadShowHead(file);
     std::string name;
-    ReadShowNameAndDescription(paths.show.c_str(), name, report.description);
+    ReadShowNameAndDescription(showPath.c_str(), name, report.description);
     report.settings = head.settings;
     report.name = head.name;
     report.pictureTableOffset = head.pictureTableOffset;
@@ -264,7 +245,7 @@ ShowReport InspectShow(const std::string& path, const std::string& bitmapPath) {
         picture.entry = k;
         picture.offset = static_cast<std::int32_t>(U32At(bytes, at));
         picture.secondHalf = U32At(bytes, at + 4);
-        CheckPicture(report, bytes, paths, picture, problems, report.warnings);
+        CheckPicture(report, bytes, showPath, picture, problems, report.warnings);
         if (picture.readable && static_cast<std::uint64_t>(picture.offset) > at)
             firstPicture = std::min<std::uint64_t>(firstPicture, static_cast<std::uint64_t>(picture.offset));
         report.pictures.push_back(picture);

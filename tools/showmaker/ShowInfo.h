@@ -19,7 +19,7 @@ struct PictureReport {
     bool readable = false;          // the header was read
     JpegFacts facts;
     std::int32_t textureEdge = 0;   // before the GL implementation's own limit
-    bool pipelineChecked = false;   // went through ExtractPicture and LoadBitmapFile
+    bool pipelineChecked = false;   // went through the saver's decode, ExtractPackedBitmap
     int bitmapWidth = 0;
     int bitmapHeight = 0;
     std::string proportions;        // "16:10"; the saver stretches it over a square
@@ -58,9 +58,10 @@ std::string ShowNameProblem(const std::string& name);
 // smallest that brings it to kMaxDecodedPixels or fewer; 0 when none does.
 int SaverReduction(int width, int height);
 
-// Reads the show at path and checks every picture through the saver's
-// pipeline, with bitmapPath as its temporary bitmap file. Paths are UTF-8.
-ShowReport InspectShow(const std::string& path, const std::string& bitmapPath);
+// Reads the show at path and checks every picture with a full decode, in
+// which any warning counts, and with the saver's own in-memory decode; no
+// file is written. The path is UTF-8.
+ShowReport InspectShow(const std::string& path);
 
 void PrintReport(const ShowReport& report, std::ostream& out);
 void PrintReportJson(const ShowReport& report, std::ostream& out);

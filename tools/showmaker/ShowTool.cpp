@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <random>
 
 #include "saver/jukebox/SongSearch.h"
 #include "saver/scene/Motion.h"
@@ -267,7 +265,46 @@ bool ComposeSpec(const CreateOptions& o, ShowContent& content, std::ostream& out
     return true;
 }
 
+// Why writing (or removing) the outputs would destroy a file that the
+// command reads; empty when none of them is one.
+std::string InputAmongOutputs(const std::vector<fs::path>& outputs, const std::vector<std::string>& inputs) {
+    std::error_code ec;
+    for (const std::string& input : inputs) {
+        for (const fs::path& output : outputs)
+            if (fs::equivalent(PathOf(input), output, ec))
+                return input + ": is one of the inputs and would be replaced by " + Utf8Of(output) + "; write elsewhere";
+    }
+    return {};
+}
+
+// Why a show file may not be written at path: a folder is there, or a
+// file that showmaker did not write; empty when it may.
+std::string ShowFileProblem(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(PathOf(path), ec);
+    if (!fs::exists(status)) return {};
+    if (fs::is_directory(status)) return path + ": is a folder, not a show file; name the file to write";
+    if (!IsShowmakerShowFile(path))
+        return path + ": exists and is no show file made by showmaker; it is left as it is (name a new file or remove it)";
+    return {};
+}
+
+// The pictures a command reads, "none" left out.
+std::vector<std::string> PictureInputs(const CreateOptions& o) {
+    std::vector<std::string> inputs;
+    for (const std::string& picture : o.pictures)
+        if (picture != kNoPicture) inputs.push_back(picture);
+    return inputs;
+}
+
 int Create(const std::string& outPath, const CreateOptions& o, std::ostream& out, std::ostream& err) {
+    // Only a show file of showmaker's is ever replaced, and never an input.
+    std::string problem = InputAmongOutputs({PathOf(outPath)}, PictureInputs(o));
+    if (problem.empty()) problem = ShowFileProblem(outPath);
+    if (!problem.empty()) {
+        err << "showmaker: " << problem << "\n";
+        return 1;
+    }
     ShowContent content;
     if (!ComposeSpec(o, content, out, err)) return 1;
     std::string error;
@@ -350,6 +387,48 @@ FolderSongs SongsIn(const fs::path& dir) {
     return songs;
 }
 
+// Whether an earlier build left a show file of showmaker's in the folder.
+bool HoldsAShowOfShowmakers(const fs::path& dir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::error_code typeError;
+        if (LowerExtension(Utf8Of(entry.path())) == ".dat" && entry.is_regular_file(typeError) &&
+            IsShowmakerShowFile(Utf8Of(entry.path())))
+            return true;
+    }
+    return false;
+}
+
+// Why the build would replace or remove something it must not: an input,
+// or a file that no earlier build wrote there (a folder of the user's may
+// take a build beside its files, but none of them is replaced).
+std::string ReplaceProblem(const BuildOptions& b, const CreateOptions& o, const fs::path& dir, const std::string& scr,
+                           const std::string& dat, const FolderSongs& present) {
+    std::vector<fs::path> outputs{PathOf(scr), PathOf(dat)};
+    for (std::size_t i = 0; i < b.songs.size(); ++i)
+        outputs.push_back(dir / PathOf(SongFileName(static_cast<int>(i) + 1, b.shuffle, LowerExtension(b.songs[i]))));
+    for (const std::string& name : present.earlier) outputs.push_back(dir / PathOf(name));  // removed at the end
+    std::vector<std::string> inputs = PictureInputs(o);
+    inputs.insert(inputs.end(), b.songs.begin(), b.songs.end());
+    if (!b.saver.empty()) inputs.push_back(b.saver);
+    if (std::string problem = InputAmongOutputs(outputs, inputs); !problem.empty()) return problem;
+    if (!present.earlier.empty() && !HoldsAShowOfShowmakers(dir)) {
+        std::string songs;
+        for (const std::string& name : present.earlier) songs += (songs.empty() ? "" : ", ") + name;
+        return b.dir + ": holds songs that no build of showmaker's wrote there (" + songs +
+               "); they are left as they are: remove them or build into another folder";
+    }
+    if (std::string problem = ShowFileProblem(dat); !problem.empty()) return problem;
+    std::error_code ec;
+    const fs::file_status saverStatus = fs::status(PathOf(scr), ec);
+    if (fs::is_directory(saverStatus)) return scr + ": is a folder, not a saver";
+    // The saver module is replaced only beside the show that it was built with.
+    if (fs::exists(saverStatus) && !IsShowmakerShowFile(dat))
+        return scr + ": exists without the show file of an earlier build beside it; it is left as it is (remove it or "
+                     "build into another folder)";
+    return {};
+}
+
 int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defaultSaver, std::ostream& out,
           std::ostream& err) {
     if (const std::string problem = SaverNameProblem(o.name); !problem.empty()) {
@@ -401,6 +480,10 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
             << "\" finds there, short 8.3 names included; rename or remove them, or build into another folder\n";
         return 1;
     }
+    if (const std::string problem = ReplaceProblem(b, o, dir, scr, dat, present); !problem.empty()) {
+        err << "showmaker: " << problem << "\n";
+        return 1;
+    }
 
     ShowContent content;
     if (!ComposeSpec(o, content, out, err)) return 1;
@@ -450,17 +533,6 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
     return 0;
 }
 
-std::string ScratchBitmapPath() {
-    std::error_code ec;
-    fs::path folder = fs::temp_directory_path(ec);
-    if (ec) folder = ".";
-    std::random_device device;
-    const auto tick = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char name[48];
-    std::snprintf(name, sizeof name, "showmaker-%08lx%08x.bmp", tick & 0xFFFFFFFFul, device());
-    return Utf8Of(folder / name);
-}
-
 int Info(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     const fs::file_status status = fs::status(PathOf(path), ec);
@@ -472,7 +544,7 @@ int Info(const std::string& path, bool json, std::ostream& out, std::ostream& er
         err << "showmaker: " << path << ": is a folder, not a show file\n";
         return 1;
     }
-    const ShowReport report = InspectShow(path, ScratchBitmapPath());
+    const ShowReport report = InspectShow(path);
     if (json) PrintReportJson(report, out);
     else PrintReport(report, out);
     for (const std::string& warning : report.warnings) err << "showmaker: " << path << ": warning: " << warning << "\n";

@@ -77,6 +77,13 @@ bool ComposeShow(const ShowContent& content, std::vector<std::uint8_t>& bytes, s
     return true;
 }
 
+bool IsShowmakerShowFile(const std::string& path) {
+    std::ifstream file(PathOf(path), std::ios::binary);
+    char head[sizeof kHeadTag - 1] = {};
+    file.read(head, sizeof head);
+    return file.gcount() == static_cast<std::streamsize>(sizeof head) && std::memcmp(head, kHeadTag, sizeof head) == 0;
+}
+
 bool WriteShowFile(const std::string& path, const ShowContent& content, std::string& error) {
     std::vector<std::uint8_t> bytes;
     if (!ComposeShow(content, bytes, error)) return false;

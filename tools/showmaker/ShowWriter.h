@@ -23,6 +23,10 @@ struct ShowContent {
 // what the show asks for.
 bool ComposeShow(const ShowContent& content, std::vector<std::uint8_t>& bytes, std::string& error);
 
+// Whether the file at path begins as every show file that ComposeShow makes
+// does; false for anything else, a folder or a missing file included.
+bool IsShowmakerShowFile(const std::string& path);
+
 // Composes and writes the show to path through a temporary file renamed at
 // the end, so a failed run leaves no show file behind.
 bool WriteShowFile(const std::string& path, const ShowContent& content, std::string& error);
