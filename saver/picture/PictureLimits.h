@@ -7,3 +7,8 @@
 
 // 4096 × 4096: 16 Mpixel, 48 MB as a 24-bit bitmap.
 inline constexpr std::int64_t kMaxDecodedPixels = std::int64_t{4096} * 4096;
+
+// The largest texture edge: a square of it holds as many texels as the
+// largest decoded picture has pixels, and no face of any screen shows more.
+inline constexpr std::int32_t kMaxTextureEdge = 4096;
+static_assert(std::int64_t{kMaxTextureEdge} * kMaxTextureEdge == kMaxDecodedPixels);

@@ -282,10 +282,11 @@ void Refill(HWND hwnd) {
     PictureLoads pictures;
     pictures.Start(hwnd, g_scene.showFilePath, fresh);
     pictures.SurfaceReady(maxTextureSize, g_scene.scenePalette);
-    pictures.Finish(g_scene.slots);
     {
+        // Finish uploads each picture as soon as it is ready.
         ScopedGetDC dc(hwnd);
         ScopedCurrentContext current(dc.Get(), g_scene.renderingContext);
+        pictures.Finish(g_scene.slots);
         PrepareSlotTextures(hwnd, g_scene.slots, kSlotCount, g_scene.scenePalette);
         BuildGalleryListsAfterRefill(g_scene.slots);
         g_scene.galleryPosition += 2;
