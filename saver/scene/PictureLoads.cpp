@@ -9,6 +9,11 @@
 
 namespace {
 
+// Pictures stretched and not yet uploaded, at most: each holds a square,
+// and the system's stretch a buffer of about a picture while it runs.
+// Two let one stretch go on while the window's thread uploads the other.
+constexpr LONG kSquaresInFlight = 2;
+
 // The processors this process may run on, as a mask; a machine of more
 // processors than the process is given must not get more threads.
 std::uint64_t ProcessProcessors() {
@@ -40,6 +45,7 @@ PictureLoads::~PictureLoads() {
     if (surfaceReady) CloseHandle(surfaceReady);
     if (allDecoded) CloseHandle(allDecoded);
     if (loadSettled) CloseHandle(loadSettled);
+    if (stretchTokens) CloseHandle(stretchTokens);
 }
 
 void PictureLoads::Start(HWND scene, const char* path, const CreationLoads& loads) {
@@ -56,13 +62,16 @@ void PictureLoads::Start(HWND scene, const char* path, const CreationLoads& load
         surfaceReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         allDecoded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         loadSettled = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        stretchTokens = CreateSemaphoreA(nullptr, kSquaresInFlight, kSquaresInFlight, nullptr);
     }
-    if (!surfaceReady || !allDecoded || !loadSettled) return;  // Finish does it all
-    for (; workerCount < wanted; ++workerCount) {
-        const std::uintptr_t thread = _beginthreadex(nullptr, 0, &PictureLoads::Work, this, 0, nullptr);
-        if (thread == 0) break;  // the others, or Finish, do the rest
-        workers[static_cast<std::size_t>(workerCount)] = reinterpret_cast<HANDLE>(thread);
+    if (surfaceReady && allDecoded && loadSettled && stretchTokens) {
+        for (; workerCount < wanted; ++workerCount) {
+            const std::uintptr_t thread = _beginthreadex(nullptr, 0, &PictureLoads::Work, this, 0, nullptr);
+            if (thread == 0) break;  // the others, or Finish, do the rest
+            workers[static_cast<std::size_t>(workerCount)] = reinterpret_cast<HANDLE>(thread);
+        }
     }
+    LogTiming("load workers", workerCount);  // without any, Finish does it all
 }
 
 void PictureLoads::SurfaceReady(std::int32_t maximum, HPALETTE scenePalette) {
@@ -72,7 +81,7 @@ void PictureLoads::SurfaceReady(std::int32_t maximum, HPALETTE scenePalette) {
 
 void PictureLoads::LetWorkersPrepare(bool prepare) {
     if (!surfaceReady || WaitForSingleObject(surfaceReady, 0) == WAIT_OBJECT_0) return;
-    prepareOnWorkers = prepare;
+    prepareOnWorkers = prepare && loadSettled && stretchTokens;
     SetEvent(surfaceReady);  // publishes the two fields above
 }
 
@@ -82,8 +91,11 @@ unsigned __stdcall PictureLoads::Work(void* loads) {
     WaitForSingleObject(self.surfaceReady, INFINITE);
     if (self.prepareOnWorkers) {
         WaitForSingleObject(self.allDecoded, INFINITE);
-        while (self.StretchNext()) {
+        for (;;) {
+            WaitForSingleObject(self.stretchTokens, INFINITE);
+            if (!self.StretchNext()) break;
         }
+        ReleaseSemaphore(self.stretchTokens, 1, nullptr);
     }
     return 0;
 }
@@ -98,13 +110,15 @@ void PictureLoads::DecodeWhileAny() {
     }
 }
 
-// Runs once every picture is decoded. The square replaces the packed
+// Runs once every picture is decoded, holding a stretch token (given back
+// here when no square is made, else once the square is widened; with none
+// left to take, the caller keeps it). The square replaces the packed
 // bitmap, which is freed; one that cannot be made leaves the packed bitmap.
 bool PictureLoads::StretchNext() {
     const LONG next = InterlockedIncrement(&prepareTaken) - 1;
     if (next >= queued) return false;
     const auto q = static_cast<std::size_t>(next);
-    StretchPicture(window, pictures[q], maxTextureSize, stretched[q]);
+    if (!StretchPicture(window, pictures[q], maxTextureSize, stretched[q])) ReleaseSemaphore(stretchTokens, 1, nullptr);
     InterlockedExchange(&settled[q], 1);
     SetEvent(loadSettled);
     return true;
@@ -128,13 +142,19 @@ void PictureLoads::UploadAsReady(PictureSlot* slots) {
             if (!stretched[k].square) continue;  // no picture, or left as a packed bitmap
             PictureSlot& slot = slots[slotOf[k]];
             WidenStretchedPicture(window, stretched[k], slot, scratch);
+            ReleaseSemaphore(stretchTokens, 1, nullptr);  // the square is gone
             LogTiming("texture image", slotOf[k]);
             if (slot.textureSection) UploadSlotTexture(slot, scratch);
             LogTiming("texture object", slotOf[k]);
             slot.pictureOffset = offsets[k];
         }
         if (progressed || remaining == 0) continue;
-        if (!StretchNext()) WaitForSingleObject(loadSettled, INFINITE);
+        // Only a free token: the squares holding them wait for this thread.
+        if (WaitForSingleObject(stretchTokens, 0) == WAIT_OBJECT_0) {
+            if (StretchNext()) continue;
+            ReleaseSemaphore(stretchTokens, 1, nullptr);
+        }
+        WaitForSingleObject(loadSettled, INFINITE);
     }
     ReleaseTextureScratch(scratch);
 }

@@ -6,8 +6,8 @@
 // stretch once the surface has said how large a texture may be. They touch
 // nothing but the show file, the packed bitmaps and the stretched squares
 // they make; the window's thread widens each square into its one texture
-// image and uploads it as soon as it is ready, so a single image is in
-// flight however many workers there are.
+// image and uploads it as soon as it is ready, so a single image and at
+// most two squares are in flight however many workers there are.
 
 #include <windows.h>
 
@@ -71,6 +71,8 @@ private:
     HANDLE surfaceReady = nullptr, allDecoded = nullptr;
     // Auto-reset: a load has settled since the window's thread last looked.
     HANDLE loadSettled = nullptr;
+    // A token for each square that may be in flight at once.
+    HANDLE stretchTokens = nullptr;
     std::array<HANDLE, kSlotCount> workers{};
     int workerCount = 0;
 };
