@@ -9,10 +9,11 @@
 
 namespace {
 
-// Pictures stretched and not yet uploaded, at most: each holds a square,
-// and the system's stretch a buffer of about a picture while it runs.
-// Two let one stretch go on while the window's thread uploads the other.
-constexpr LONG kSquaresInFlight = 2;
+// Pictures stretched and not yet widened, at most: each holds a square,
+// and the system's stretch a buffer of about a picture while it runs. With
+// one, the workers never hold more than the window's thread alone would;
+// the next stretch still runs while the last image is uploaded.
+constexpr LONG kSquaresInFlight = 1;
 
 // The processors this process may run on, as a mask; a machine of more
 // processors than the process is given must not get more threads.

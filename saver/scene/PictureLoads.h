@@ -6,8 +6,8 @@
 // stretch once the surface has said how large a texture may be. They touch
 // nothing but the show file, the packed bitmaps and the stretched squares
 // they make; the window's thread widens each square into its one texture
-// image and uploads it as soon as it is ready, so a single image and at
-// most two squares are in flight however many workers there are.
+// image and uploads it as soon as it is ready, so a single image and a
+// single square are in flight however many workers there are.
 
 #include <windows.h>
 

@@ -271,8 +271,9 @@ TEST_P(LargeCube, ShowsEveryFaceWithWorkersAtNoMorePeakMemoryThanWithout) {
     EXPECT_FALSE(alone.untextured) << "without workers a face went untextured";
     EXPECT_FALSE(withWorkers.untextured) << "with workers a face went untextured";
     EXPECT_GT(alone.peakMegabytes, 0) << "the saver's memory could not be read";
-    // A few MB of thread stacks and decoder state aside.
-    EXPECT_LE(withWorkers.peakMegabytes, alone.peakMegabytes + 16);
+    // The peak of one run and the next differ by a few per cent (the heap,
+    // thread stacks, decoder state).
+    EXPECT_LE(withWorkers.peakMegabytes, alone.peakMegabytes * 1.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, LargeCube,

@@ -24,14 +24,16 @@ namespace {
 // A window with a current GL context for the test's life.
 class GlWindow {
 public:
-    GlWindow() {
+    // A visible one may be read back with glReadPixels; its drawable has
+    // the size it had when the context was made.
+    explicit GlWindow(int size = 64, bool visible = false) {
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "FacetryTextureGl";
         RegisterClassA(&wc);
-        window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, wc.hInstance,
-                                 nullptr);
+        window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | (visible ? WS_VISIBLE : 0), 0, 0, size, size,
+                                 nullptr, nullptr, wc.hInstance, nullptr);
         dc = GetDC(window);
         SetScenePixelFormat(dc);
         context = wglCreateContext(dc);
@@ -276,10 +278,7 @@ TEST(MaxTextureSize, IsTheLargestSquareTheGlTakesAndAtMost4096) {
 class VisibleGlWindow : public GlWindow {
 public:
     static constexpr int kSize = 128;
-    VisibleGlWindow() {
-        SetWindowPos(window, HWND_TOP, 0, 0, kSize, kSize, SWP_SHOWWINDOW);
-        wglMakeCurrent(dc, context);
-    }
+    VisibleGlWindow() : GlWindow(kSize, true) {}
 };
 
 // The colour the frame shows at (x, y), y counted from the bottom.
