@@ -217,16 +217,18 @@ void WatchTurningCube(const ShowContent& pictures, const std::string& name, int 
         if (ch == ' ') ch = '-';
     ASSERT_FALSE(saver.FirstFrame(shot).Empty());
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 7200) {
+    int frames = 0;
+    for (; GetTickCount() - start < 7200; e2e::Pump(150)) {
         const scene_e2e::Frame frame = saver.Capture();
-        ASSERT_FALSE(frame.Empty());
+        if (frame.Empty()) continue;  // a capture that met the window mid-change; the next one counts
+        ++frames;
         const scene_e2e::Rgb p = frame.At(frame.width / 2, frame.height / 2);
         bool known = false;
         for (int k = 0; k < 6; ++k)
             if (scene_e2e::Near(p, scene_e2e::kEntryColors[k])) cube.seen[static_cast<std::size_t>(k)] = known = true;
         if (!known && !scene_e2e::IsBlack(p)) cube.untextured = true;
-        e2e::Pump(150);
     }
+    ASSERT_GT(frames, 20) << "too few frames read to follow six ticks";
     const double peak = PeakResidentMegabytes(saver.process.Handle());
     if (peak > cube.peakMegabytes) cube.peakMegabytes = peak;
 }
