@@ -13,3 +13,8 @@ inline constexpr std::int64_t kMaxDecodedPixels = std::int64_t{4096} * 4096;
 // they tune the scans; 100 for three components leaves room for every one
 // of them and refuses the streams whose every scan is one more full pass.
 inline constexpr int MaxJpegScans(int components) { return (100 * (components < 1 ? 1 : components) + 2) / 3; }
+
+// The largest texture edge: a square of it holds as many texels as the
+// largest decoded picture has pixels, and no face of any screen shows more.
+inline constexpr std::int32_t kMaxTextureEdge = 4096;
+static_assert(std::int64_t{kMaxTextureEdge} * kMaxTextureEdge == kMaxDecodedPixels);

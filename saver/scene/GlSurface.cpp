@@ -21,12 +21,9 @@ void SetScenePixelFormat(HDC dc) {
     SetPixelFormat(dc, format, &request);
 }
 
-HPALETTE MakeScenePalette(HDC dc) {
-    PIXELFORMATDESCRIPTOR format{};
-    if (!DescribePixelFormat(dc, GetPixelFormat(dc), sizeof format, &format)) return nullptr;
-    if (!(format.dwFlags & PFD_NEED_PALETTE)) return nullptr;
-    if (format.cColorBits != 8) return nullptr;
+namespace {
 
+HPALETTE CreateScenePalette(const ColorLayout& layout) {
     constexpr int kEntries = 256;
     // LOGPALETTE declares one entry; the block holds all 256.
     auto* block = static_cast<LOGPALETTE*>(
@@ -34,8 +31,6 @@ HPALETTE MakeScenePalette(HDC dc) {
     if (!block) return nullptr;
     block->palVersion = 0x300;
     block->palNumEntries = kEntries;
-    const ColorLayout layout{format.cColorBits, format.cRedBits,   format.cRedShift, format.cGreenBits,
-                             format.cGreenShift, format.cBlueBits, format.cBlueShift};
     const auto table = ScenePaletteTable(layout);
     for (int i = 0; i < kEntries; ++i) {
         const PaletteColor& color = table[static_cast<std::size_t>(i)];
@@ -44,6 +39,25 @@ HPALETTE MakeScenePalette(HDC dc) {
     HPALETTE palette = CreatePalette(block);
     std::free(block);
     return palette;
+}
+
+// Tests set FACETRY_SCENE_PALETTE to run a show on a true-colour display
+// the way an 8-bit one runs it: with the common 3-3-2 scene palette.
+bool PaletteRequested() {
+    char text[4] = {};
+    const DWORD length = GetEnvironmentVariableA("FACETRY_SCENE_PALETTE", text, sizeof text);
+    return length == 1 && text[0] == '1';
+}
+
+}  // namespace
+
+HPALETTE MakeScenePalette(HDC dc) {
+    PIXELFORMATDESCRIPTOR format{};
+    if (!DescribePixelFormat(dc, GetPixelFormat(dc), sizeof format, &format)) return nullptr;
+    if (!(format.dwFlags & PFD_NEED_PALETTE) || format.cColorBits != 8)
+        return PaletteRequested() ? CreateScenePalette(ColorLayout{8, 3, 0, 3, 3, 2, 6}) : nullptr;
+    return CreateScenePalette(ColorLayout{format.cColorBits, format.cRedBits, format.cRedShift, format.cGreenBits,
+                                          format.cGreenShift, format.cBlueBits, format.cBlueShift});
 }
 
 void ApplyFixedTextureState() {

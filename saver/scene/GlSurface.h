@@ -19,7 +19,8 @@ public:
 void SetScenePixelFormat(HDC dc);
 
 // The palette a format with PFD_NEED_PALETTE and 8 colour bits needs; null
-// on every other display, and when it cannot be made.
+// on every other display (unless FACETRY_SCENE_PALETTE is "1"), and when it
+// cannot be made.
 HPALETTE MakeScenePalette(HDC dc);
 
 // Texture settings that every display list relies on; the context is current.

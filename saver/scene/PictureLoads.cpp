@@ -2,22 +2,32 @@
 
 #include <process.h>
 
-#include <algorithm>
-
 #include "saver/picture/ExtractPicture.h"
+#include "saver/scene/LoadWorkers.h"
+#include "saver/scene/ShapeBuilder.h"
+#include "saver/scene/TimingLog.h"
 
 namespace {
 
-// Threads at work besides the window's own: each holds a decoded picture
-// of up to kMaxDecodedPixels (and, for a progressive one, its
-// coefficients) and two squares, and a 32-bit process has a couple of
-// gigabytes for all.
-constexpr int kMaxWorkers = 3;
+// Pictures stretched and not yet widened, at most: each holds a square,
+// and the system's stretch a buffer of about a picture while it runs. With
+// one, the workers never hold more than the window's thread alone would;
+// the next stretch still runs while the last image is uploaded.
+constexpr LONG kSquaresInFlight = 1;
 
-int ProcessorCount() {
-    SYSTEM_INFO info{};
-    GetSystemInfo(&info);
-    return static_cast<int>(info.dwNumberOfProcessors);
+// The processors this process may run on, as a mask; a machine of more
+// processors than the process is given must not get more threads.
+std::uint64_t ProcessProcessors() {
+    DWORD_PTR process = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 0;
+    return static_cast<std::uint64_t>(process);
+}
+
+int RequestedWorkerCount() {
+    char text[8] = {};
+    const DWORD length = GetEnvironmentVariableA("FACETRY_LOAD_WORKERS", text, sizeof text);
+    if (length == 0 || length >= sizeof text) return -1;
+    return RequestedWorkers(text);
 }
 
 void ReleasePicture(PictureSlot& picture) {
@@ -32,8 +42,11 @@ PictureLoads::~PictureLoads() {
     LetWorkersPrepare(false);
     JoinWorkers();
     for (PictureSlot& picture : pictures) ReleasePicture(picture);
+    for (StretchedPicture& square : stretched) ReleaseStretchedPicture(square);
     if (surfaceReady) CloseHandle(surfaceReady);
     if (allDecoded) CloseHandle(allDecoded);
+    if (loadSettled) CloseHandle(loadSettled);
+    if (stretchTokens) CloseHandle(stretchTokens);
 }
 
 void PictureLoads::Start(HWND scene, const char* path, const CreationLoads& loads) {
@@ -45,18 +58,21 @@ void PictureLoads::Start(HWND scene, const char* path, const CreationLoads& load
         slotOf[static_cast<std::size_t>(queued)] = k;
         ++queued;
     }
-    // One processor gains nothing from a second thread.
-    const int wanted = ProcessorCount() > 1 ? std::min(queued, kMaxWorkers) : 0;
+    const int wanted = LoadWorkerCount(ProcessProcessors(), queued, RequestedWorkerCount());
     if (wanted > 0) {
         surfaceReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         allDecoded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        loadSettled = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        stretchTokens = CreateSemaphoreA(nullptr, kSquaresInFlight, kSquaresInFlight, nullptr);
     }
-    if (!surfaceReady || !allDecoded) return;  // Finish does it all
-    for (; workerCount < wanted; ++workerCount) {
-        const std::uintptr_t thread = _beginthreadex(nullptr, 0, &PictureLoads::Work, this, 0, nullptr);
-        if (thread == 0) break;  // the others, or Finish, do the rest
-        workers[static_cast<std::size_t>(workerCount)] = reinterpret_cast<HANDLE>(thread);
+    if (surfaceReady && allDecoded && loadSettled && stretchTokens) {
+        for (; workerCount < wanted; ++workerCount) {
+            const std::uintptr_t thread = _beginthreadex(nullptr, 0, &PictureLoads::Work, this, 0, nullptr);
+            if (thread == 0) break;  // the others, or Finish, do the rest
+            workers[static_cast<std::size_t>(workerCount)] = reinterpret_cast<HANDLE>(thread);
+        }
     }
+    LogTiming("load workers", workerCount);  // without any, Finish does it all
 }
 
 void PictureLoads::SurfaceReady(std::int32_t maximum, HPALETTE scenePalette) {
@@ -66,7 +82,7 @@ void PictureLoads::SurfaceReady(std::int32_t maximum, HPALETTE scenePalette) {
 
 void PictureLoads::LetWorkersPrepare(bool prepare) {
     if (!surfaceReady || WaitForSingleObject(surfaceReady, 0) == WAIT_OBJECT_0) return;
-    prepareOnWorkers = prepare;
+    prepareOnWorkers = prepare && loadSettled && stretchTokens;
     SetEvent(surfaceReady);  // publishes the two fields above
 }
 
@@ -76,9 +92,11 @@ unsigned __stdcall PictureLoads::Work(void* loads) {
     WaitForSingleObject(self.surfaceReady, INFINITE);
     if (self.prepareOnWorkers) {
         WaitForSingleObject(self.allDecoded, INFINITE);
-        TextureScratch scratch;  // its 24-bit square serves this worker's pictures of one edge
-        self.PrepareWhileAny(scratch);
-        ReleaseTextureScratch(scratch);
+        for (;;) {
+            WaitForSingleObject(self.stretchTokens, INFINITE);
+            if (!self.StretchNext()) break;
+        }
+        ReleaseSemaphore(self.stretchTokens, 1, nullptr);
     }
     return 0;
 }
@@ -93,20 +111,53 @@ void PictureLoads::DecodeWhileAny() {
     }
 }
 
-// Runs once every picture is decoded.
-void PictureLoads::PrepareWhileAny(TextureScratch& scratch) {
-    for (;;) {
-        const LONG next = InterlockedIncrement(&prepareTaken) - 1;
-        if (next >= queued) return;
-        PictureSlot& picture = pictures[static_cast<std::size_t>(next)];
-        if (!picture.bitmap) continue;
-        PrepareTexture(window, picture, nullptr, scratch, maxTextureSize);
-        // The picture keeps the image; the next one gets a new one.
-        if (picture.textureSection == scratch.image) {
-            scratch.image = nullptr;
-            scratch.imagePixels = nullptr;
+// Runs once every picture is decoded, holding a stretch token (given back
+// here when no square is made, else once the square is widened; with none
+// left to take, the caller keeps it). The square replaces the packed
+// bitmap, which is freed; one that cannot be made leaves the packed bitmap.
+bool PictureLoads::StretchNext() {
+    const LONG next = InterlockedIncrement(&prepareTaken) - 1;
+    if (next >= queued) return false;
+    const auto q = static_cast<std::size_t>(next);
+    if (!StretchPicture(window, pictures[q], maxTextureSize, stretched[q])) ReleaseSemaphore(stretchTokens, 1, nullptr);
+    InterlockedExchange(&settled[q], 1);
+    SetEvent(loadSettled);
+    return true;
+}
+
+// On the window's thread, with the context current: each square becomes
+// the one texture image in turn and goes into its slot's texture object at
+// once, so no image waits for the others. When no square is ready the
+// window's thread stretches one itself.
+void PictureLoads::UploadAsReady(PictureSlot* slots) {
+    TextureScratch scratch;
+    std::array<bool, kSlotCount> done{};
+    for (int remaining = queued; remaining > 0;) {
+        bool progressed = false;
+        for (int q = 0; q < queued; ++q) {
+            const auto k = static_cast<std::size_t>(q);
+            if (done[k] || InterlockedCompareExchange(&settled[k], 1, 1) != 1) continue;
+            done[k] = true;
+            --remaining;
+            progressed = true;
+            if (!stretched[k].square) continue;  // no picture, or left as a packed bitmap
+            PictureSlot& slot = slots[slotOf[k]];
+            WidenStretchedPicture(window, stretched[k], slot, scratch);
+            ReleaseSemaphore(stretchTokens, 1, nullptr);  // the square is gone
+            LogTiming("texture image", slotOf[k]);
+            if (slot.textureSection) UploadSlotTexture(slot, scratch);
+            LogTiming("texture object", slotOf[k]);
+            slot.pictureOffset = offsets[k];
         }
+        if (progressed || remaining == 0) continue;
+        // Only a free token: the squares holding them wait for this thread.
+        if (WaitForSingleObject(stretchTokens, 0) == WAIT_OBJECT_0) {
+            if (StretchNext()) continue;
+            ReleaseSemaphore(stretchTokens, 1, nullptr);
+        }
+        WaitForSingleObject(loadSettled, INFINITE);
     }
+    ReleaseTextureScratch(scratch);
 }
 
 void PictureLoads::JoinWorkers() {
@@ -118,21 +169,17 @@ void PictureLoads::JoinWorkers() {
 void PictureLoads::Finish(PictureSlot* slots) {
     DecodeWhileAny();
     if (prepareOnWorkers) {
-        // The window's thread takes its share of the stretching too.
         WaitForSingleObject(allDecoded, INFINITE);
-        TextureScratch scratch;
-        PrepareWhileAny(scratch);
-        ReleaseTextureScratch(scratch);
+        UploadAsReady(slots);
     }
     JoinWorkers();
+    // What is left: packed bitmaps for PrepareSlotTextures and its one pair
+    // of squares.
     for (int q = 0; q < queued; ++q) {
         PictureSlot& picture = pictures[static_cast<std::size_t>(q)];
-        if (!picture.bitmap && !picture.textureSection) continue;
+        if (!picture.bitmap) continue;
         PictureSlot& slot = slots[slotOf[static_cast<std::size_t>(q)]];
         slot.bitmap = picture.bitmap;
-        slot.textureEdge = picture.textureEdge;
-        slot.textureSection = picture.textureSection;
-        slot.texturePixels = picture.texturePixels;
         slot.pictureOffset = offsets[static_cast<std::size_t>(q)];
         picture = PictureSlot{};
     }

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "saver/picture/PictureLimits.h"
 #include "saver/scene/TextureEdge.h"
 #include "saver/win32/Guards.h"
 
@@ -87,6 +88,24 @@ void ExpandRows(const unsigned char* from, std::uint32_t* to, std::int32_t edge)
     }
 }
 
+// The picture is stretched into a square of its own 24-bit format, which
+// the system draws without converting every source pixel first, then
+// widened to the 32-bit texture image: the same texels.
+void StretchOnto(ScopedMemoryDC& memory, const BitmapInfoHeader* bitmap, HPALETTE scenePalette, std::int32_t edge,
+                 HBITMAP square) {
+    memory.Select(square);
+    if (scenePalette) {
+        SelectPalette(memory.Get(), scenePalette, TRUE);
+        RealizePalette(memory.Get());
+    }
+    SetStretchBltMode(memory.Get(), COLORONCOLOR);
+    PaintBitmap(memory.Get(), 0, 0, edge, edge, bitmap, 0, 0, bitmap->biWidth, bitmap->biHeight, SRCCOPY);
+    // Bitmap drawing may be batched: the pixels must be there before they
+    // are read.
+    GdiFlush();
+    memory.Restore();
+}
+
 // Stretches the slot's picture into `stretched`, widens it into `image` and
 // gives the slot that image; a pair of null squares leaves the slot empty.
 void DrawTexture(ScopedMemoryDC& memory, PictureSlot& slot, HPALETTE scenePalette, std::int32_t edge,
@@ -96,21 +115,7 @@ void DrawTexture(ScopedMemoryDC& memory, PictureSlot& slot, HPALETTE scenePalett
         slot.textureEdge = 0;
         return;
     }
-    // The picture is stretched into a square of its own 24-bit format, which
-    // the system draws without converting every source pixel first, then
-    // widened to the 32-bit texture image: the same texels.
-    memory.Select(stretched);
-    if (scenePalette) {
-        SelectPalette(memory.Get(), scenePalette, TRUE);
-        RealizePalette(memory.Get());
-    }
-    SetStretchBltMode(memory.Get(), COLORONCOLOR);
-    PaintBitmap(memory.Get(), 0, 0, edge, edge, slot.bitmap, 0, 0, slot.bitmap->biWidth, slot.bitmap->biHeight,
-                SRCCOPY);
-    // Bitmap drawing may be batched: the pixels must be there before they
-    // are read.
-    GdiFlush();
-    memory.Restore();
+    StretchOnto(memory, slot.bitmap, scenePalette, edge, stretched);
     ExpandRows(static_cast<const unsigned char*>(stretchedPixels), static_cast<std::uint32_t*>(imagePixels), edge);
     slot.textureSection = image;
     slot.texturePixels = imagePixels;
@@ -138,7 +143,18 @@ std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalett
 std::int32_t MaxTextureSize() {
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    return maxTextureSize;
+    std::int32_t edge = FloorPowerOfTwo(maxTextureSize > 0 ? maxTextureSize : 0);
+    if (edge > kMaxTextureEdge) edge = kMaxTextureEdge;
+    // The maximum counts no format and no memory: the proxy answers for a
+    // square of the slots' own format, with a width of 0 when it would not
+    // take one.
+    for (; edge > 0; edge /= 2) {
+        glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA, edge, edge, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        if (width == edge) break;
+    }
+    return edge;
 }
 
 std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette, TextureScratch& scratch) {
@@ -169,6 +185,47 @@ std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalett
     FreeBitmap(slot.bitmap);
     slot.bitmap = nullptr;
     return 1;
+}
+
+bool StretchPicture(HWND window, PictureSlot& slot, std::int32_t maxTextureSize, StretchedPicture& stretched) {
+    ReleaseStretchedPicture(stretched);
+    if (!slot.bitmap) return false;
+    const std::int32_t edge = TextureEdgeFor(slot.bitmap->biWidth, slot.bitmap->biHeight, maxTextureSize);
+    {
+        ScopedMemoryDC memory(window);
+        if (!MakeSquare(memory.Get(), edge, 24, stretched.square, stretched.pixels)) return false;
+        stretched.edge = edge;
+        StretchOnto(memory, slot.bitmap, nullptr, edge, stretched.square);
+    }
+    FreeBitmap(slot.bitmap);
+    slot.bitmap = nullptr;
+    return true;
+}
+
+void WidenStretchedPicture(HWND window, StretchedPicture& stretched, PictureSlot& slot, TextureScratch& scratch) {
+    DeleteOldSection(slot, scratch);
+    slot.textureEdge = 0;
+    if (stretched.square) {
+        if (scratch.edge != stretched.edge || !scratch.image) {
+            ReleaseTextureScratch(scratch);
+            ScopedMemoryDC memory(window);
+            if (MakeSquare(memory.Get(), stretched.edge, 32, scratch.image, scratch.imagePixels))
+                scratch.edge = stretched.edge;
+        }
+        if (scratch.image) {
+            ExpandRows(static_cast<const unsigned char*>(stretched.pixels), static_cast<std::uint32_t*>(scratch.imagePixels),
+                       stretched.edge);
+            slot.textureSection = scratch.image;
+            slot.texturePixels = scratch.imagePixels;
+            slot.textureEdge = stretched.edge;
+        }
+    }
+    ReleaseStretchedPicture(stretched);
+}
+
+void ReleaseStretchedPicture(StretchedPicture& stretched) {
+    if (stretched.square) DeleteObject(stretched.square);
+    stretched = StretchedPicture{};
 }
 
 void ReleaseTextureScratch(TextureScratch& scratch) {

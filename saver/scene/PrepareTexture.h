@@ -48,8 +48,33 @@ std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalett
 std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette, TextureScratch& scratch,
                             std::int32_t maxTextureSize);
 
-// GL_MAX_TEXTURE_SIZE of the current context; 0 without one.
+// The largest texture edge the current context takes for a slot's image:
+// GL_MAX_TEXTURE_SIZE, at most kMaxTextureEdge, halved until the context's
+// proxy texture accepts a square of it; 0 without a context.
 std::int32_t MaxTextureSize();
+
+// A picture stretched onto a 24-bit square of its texture edge, on a thread
+// without the GL context; the window's thread widens it into its texture
+// image and uploads it.
+struct StretchedPicture {
+    std::int32_t edge = 0;
+    HBITMAP square = nullptr;
+    void* pixels = nullptr;
+};
+
+// Stretches the slot's packed bitmap onto a fresh square of the edge that
+// maxTextureSize allows, then frees the packed bitmap. False when the
+// square cannot be made: the slot keeps its packed bitmap, for the window's
+// thread to prepare with its own squares once the others are gone.
+bool StretchPicture(HWND window, PictureSlot& slot, std::int32_t maxTextureSize, StretchedPicture& stretched);
+
+// Widens the stretched square into the scratch's texture image (made anew
+// when its edge differs) and gives the slot that image, as PrepareTexture
+// with the scratch does; the square is deleted. The slot's pixels must be
+// taken (uploaded) before the next picture is widened.
+void WidenStretchedPicture(HWND window, StretchedPicture& stretched, PictureSlot& slot, TextureScratch& scratch);
+
+void ReleaseStretchedPicture(StretchedPicture& stretched);
 
 void ReleaseTextureScratch(TextureScratch& scratch);
 

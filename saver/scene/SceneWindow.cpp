@@ -225,10 +225,11 @@ void Refill(HWND hwnd, SceneState& scene) {
     PictureLoads pictures;
     pictures.Start(hwnd, scene.showFilePath, fresh);
     pictures.SurfaceReady(maxTextureSize, scene.scenePalette);
-    pictures.Finish(scene.slots);
     {
+        // Finish uploads each picture as soon as it is ready.
         ScopedGetDC dc(hwnd);
         ScopedCurrentContext current(dc.Get(), scene.renderingContext);
+        pictures.Finish(scene.slots);
         PrepareSlotTextures(hwnd, scene.slots, kSlotCount, scene.scenePalette);
         BuildGalleryListsAfterRefill(scene.slots);
         FinishRefill(scene.core);

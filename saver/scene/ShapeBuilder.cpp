@@ -31,33 +31,43 @@ void BuildList(GLuint list, const std::vector<Face>& faces, const PictureSlot (&
     glEndList();
 }
 
-// The slot's image into a texture object of its own; the slot lets go of
-// the section (deleted unless it is the scratch's): the object holds the
-// only copy from here on. Wrap and filters belong to the object; without
-// them it would wait for mipmaps and draw untextured.
-void UploadTexture(PictureSlot& slot, const TextureScratch& scratch) {
+}  // namespace
+
+// The slot lets go of the section (deleted unless it is the scratch's):
+// the object holds the only copy from here on. Wrap and filters belong to
+// the object; without them it would wait for mipmaps and draw untextured.
+void UploadSlotTexture(PictureSlot& slot, const TextureScratch& scratch) {
     if (slot.textureObject) {
         glDeleteTextures(1, &slot.textureObject);
         slot.textureObject = 0;
     }
+    // Errors left by earlier calls must not be taken for this upload's.
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     glGenTextures(1, &slot.textureObject);
-    if (slot.textureObject) {
+    if (slot.textureObject && slot.textureEdge > 0) {
         glBindTexture(GL_TEXTURE_2D, slot.textureObject);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, slot.textureEdge, slot.textureEdge, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
                      slot.texturePixels);
-    } else {
-        slot.textureEdge = 0;  // no context to hold it: the slot counts as empty
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
-    if (slot.textureSection != scratch.image) DeleteObject(slot.textureSection);
+    // An object without its image (no memory for it, say) would draw the
+    // face untextured: the slot counts as empty, so the face shows the
+    // picture before it and a refill does not keep the object.
+    if (!slot.textureObject || slot.textureEdge <= 0 || glGetError() != GL_NO_ERROR) {
+        if (slot.textureObject) glDeleteTextures(1, &slot.textureObject);
+        slot.textureObject = 0;
+        slot.textureEdge = 0;
+    }
+    if (slot.textureSection && slot.textureSection != scratch.image) DeleteObject(slot.textureSection);
     slot.textureSection = nullptr;
     slot.texturePixels = nullptr;
 }
-
-}  // namespace
 
 void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slotCount, HPALETTE scenePalette) {
     if (slotCount > kSlotCount) slotCount = kSlotCount;
@@ -75,7 +85,7 @@ void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slot
             LogTiming("texture image", k);
         }
         if (!slot.textureSection) continue;
-        UploadTexture(slot, scratch);
+        UploadSlotTexture(slot, scratch);
         LogTiming("texture object", k);
     }
     ReleaseTextureScratch(scratch);

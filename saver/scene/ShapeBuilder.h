@@ -20,6 +20,13 @@ inline constexpr GLuint kRestingPagesList = 2;
 // context current.
 void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slotCount, HPALETTE scenePalette);
 
+// The slot's texture image specified into a texture object of its own
+// (GL_RGBA, no mipmaps, clamped, nearest texels); the slot then holds no
+// section. An image the GL does not take leaves the slot empty: edge 0 and
+// no object. The scratch's image is the caller's to release. Needs the
+// rendering context current.
+void UploadSlotTexture(PictureSlot& slot, const TextureScratch& scratch);
+
 // Deletes the slots' texture objects. Needs the rendering context current;
 // deleting the context deletes them too.
 void DeleteSlotTextures(PictureSlot (&slots)[kSlotCount]);

@@ -263,6 +263,26 @@ TEST_F(ShowmakerTest, ProgressNamesEachPictureAndWhatWasDone) {
     EXPECT_NE(run.out.find("[2/2] Garden.jpg 2560x1600 -> 2048x1280"), std::string::npos) << run.out;
 }
 
+// Wide pictures stored as they are: the texture edge that info reports is
+// the one the saver uses, never above 4096 whatever the mean of the sides.
+TEST_F(ShowmakerTest, InfoReportsTheTextureEdgeTheSaverUses) {
+    const std::string wide = scratch / "wide.jpg", tall = scratch / "tall.jpg";
+    fixtures::WriteBytes(wide, fixtures::Jpeg(fixtures::Quadrants(16000, 400, kRed, kGreen, kBlue, kWhite), 80));
+    fixtures::WriteBytes(tall, fixtures::Jpeg(fixtures::Quadrants(300, 9000, kRed, kGreen, kBlue, kWhite), 80));
+    const std::string out = scratch / "wide.dat";
+    const Result made = Showmaker({"create", out, "--mode", "pyramid", "--name", "Wide", "--max-edge", "16384",
+                                   "--fit", "stretch", "-q", wide, tall, pictures[2], wide, pictures[0]});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const ShowReport report = InspectShow(out, scratch / "check.bmp");
+    ASSERT_EQ(report.pictures.size(), 5u);
+    const int expected[] = {4096, 4096, 128, 4096, 32};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(report.pictures[static_cast<std::size_t>(k)].textureEdge, expected[k]) << "entry " << k;
+    const Result shown = Showmaker({"info", out});
+    EXPECT_NE(shown.out.find("texture 4096"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("texture 8192"), std::string::npos) << shown.out;
+}
+
 TEST_F(ShowmakerTest, HelpIsThereForEveryCommand) {
     for (const char* command : {"create", "build", "info"}) {
         const Result run = Showmaker({command, "--help"});

@@ -40,7 +40,29 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Edge,
                                          EdgeCase{8000, 6000, 4096, 4096},
                                          // no GL context to ask: no texture
                                          EdgeCase{640, 480, 0, 0},
+                                         // never above the square of the largest decoded picture,
+                                         // whatever the GL would take
+                                         EdgeCase{4096, 4096, 16384, 4096}, EdgeCase{8190, 8190, 16384, 4096},
+                                         EdgeCase{16000, 1000, 16384, 4096}, EdgeCase{65500, 256, 16384, 4096},
+                                         EdgeCase{16000, 1000, 2048, 2048}, EdgeCase{8191, 1, 16384, 4096},
+                                         EdgeCase{8190, 1, 16384, 2048},
                                          // header fields near their limits do not overflow the sum
-                                         EdgeCase{INT32_MAX, INT32_MAX, 16384, 16384}));
+                                         EdgeCase{INT32_MAX, INT32_MAX, 16384, 4096},
+                                         EdgeCase{-1, -1, 16384, 4096}));
+
+// What showmaker reports: the same rule before a GL implementation cuts it.
+class PictureEdge : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(PictureEdge, IsTheSaversEdgeOnTheLargestGl) {
+    const EdgeCase& c = GetParam();
+    EXPECT_EQ(PictureTextureEdge(c.width, c.height), c.edge);
+    EXPECT_EQ(TextureEdgeFor(c.width, c.height, 32768), c.edge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureEdge,
+                         testing::Values(EdgeCase{640, 480, 0, 512}, EdgeCase{1, 1, 0, 1}, EdgeCase{0, 0, 0, 0},
+                                         EdgeCase{4096, 4096, 0, 4096}, EdgeCase{16000, 1000, 0, 4096},
+                                         EdgeCase{65500, 256, 0, 4096}, EdgeCase{6000, 4000, 0, 4096},
+                                         EdgeCase{3000, 2000, 0, 2048}));
 
 }  // namespace

@@ -1,6 +1,7 @@
 facetry_test(unit_sequencing unit SOURCES PictureSequencingTest.cpp
   LIBS facetry_sequencing_core facetry_showwriter)
 facetry_test(unit_scene unit SOURCES ScenePaletteTest.cpp TextureEdgeTest.cpp TextureStretchTest.cpp ShapesTest.cpp FrameMathTest.cpp
+  LoadWorkersTest.cpp
   LIBS facetry_scene_core)
 # The scene core driven as a scene window drives it, over real show files.
 facetry_test(unit_scene_core unit SOURCES SceneCoreTest.cpp LIBS facetry_scene_core facetry_showwriter)

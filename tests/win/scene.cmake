@@ -10,6 +10,16 @@ set_tests_properties(win_scene PROPERTIES TIMEOUT 1500)
 # timer messages sent to the window.
 facetry_test(win_frames win SOURCES scene/FrameTest.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/scene/SceneCapture.cpp
   LIBS facetry_scene_win facetry_showwriter facetry_jpeg shell32 gdi32 user32 opengl32)
+# The same frames with three workers loading the pictures, with the window's
+# thread alone, and through a scene palette (the window's thread prepares
+# every picture then).
+set_tests_properties(win_frames PROPERTIES ENVIRONMENT "FACETRY_LOAD_WORKERS=3")
+add_test(NAME win_frames_without_workers COMMAND win_frames)
+set_tests_properties(win_frames_without_workers PROPERTIES LABELS win TIMEOUT 300 RUN_SERIAL ON
+  ENVIRONMENT "FACETRY_LOAD_WORKERS=0")
+add_test(NAME win_frames_with_palette COMMAND win_frames)
+set_tests_properties(win_frames_with_palette PROPERTIES LABELS win TIMEOUT 300 RUN_SERIAL ON
+  ENVIRONMENT "FACETRY_LOAD_WORKERS=3;FACETRY_SCENE_PALETTE=1")
 
 # The portable stretch of the texture images against the system's own.
 facetry_test(win_texture_stretch win SOURCES scene/TextureStretchTest.cpp LIBS facetry_scene_core gdi32)

@@ -63,9 +63,9 @@ void CheckPicture(const ShowReport& report, const std::vector<std::uint8_t>& byt
     const auto reduction = static_cast<std::uint32_t>(picture.reduction);
     const int reducedW = static_cast<int>(ScaledDimension(static_cast<std::uint32_t>(w), reduction));
     const int reducedH = static_cast<int>(ScaledDimension(static_cast<std::uint32_t>(h), reduction));
-    // From the size the saver decodes; the GL implementation may cut it
-    // further, which is only known at run time.
-    picture.textureEdge = FloorPowerOfTwo((reducedW + reducedH) / 2);
+    // From the size the saver decodes, by the saver's own rule; the GL
+    // implementation may cut it further, which is only known at run time.
+    picture.textureEdge = PictureTextureEdge(reducedW, reducedH);
     if (picture.reduction > 1)
         warnings.push_back(which + ": " + Size(w, h) + " is above the " + megapixels +
                            " that a 32-bit saver holds comfortably; it decodes it at 1/" +

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/scene/SceneShow.h"
 #include "tests/e2e/support/E2E.h"
@@ -167,5 +168,119 @@ INSTANTIATE_TEST_SUITE_P(
                       ClaimCase{"ProgressiveCubeAtStart", 6, 6, KeyMoment::AsSoonAsTheSaverShows, true},
                       ClaimCase{"ProgressiveCubeRunning", 6, 6, KeyMoment::AfterTheFirstFrame, true}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The saver's threads beside the window's: "0" or a count, as the process
+// environment passes it to the saver started next; null for the saver's own
+// choice. Restored on the way out.
+class WorkersForTheSaver {
+public:
+    explicit WorkersForTheSaver(const char* count) {
+        had = GetEnvironmentVariableA(kName, previous, sizeof previous) > 0;
+        SetEnvironmentVariableA(kName, count);
+    }
+    ~WorkersForTheSaver() { SetEnvironmentVariableA(kName, had ? previous : nullptr); }
+    WorkersForTheSaver(const WorkersForTheSaver&) = delete;
+    WorkersForTheSaver& operator=(const WorkersForTheSaver&) = delete;
+
+private:
+    static constexpr char kName[] = "FACETRY_LOAD_WORKERS";
+    char previous[16] = {};
+    bool had = false;
+};
+
+// The most memory the saver's process has held in pages so far, in MB.
+double PeakResidentMegabytes(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(process, &counters, sizeof counters)) return -1;
+    return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+}
+
+struct TurningCube {
+    std::vector<bool> seen = std::vector<bool>(6, false);  // entries seen head-on
+    bool untextured = false;                               // a face in its lit grey
+    double peakMegabytes = 0;
+};
+
+// A slow cube of a quarter turn a tick about one axis: four faces pass the
+// centre in turn. Samples the centre for six ticks.
+void WatchTurningCube(const ShowContent& pictures, const std::string& name, int spinX, int spinY, TurningCube& cube) {
+    ShowContent content = pictures;
+    content.settings.spinXStep = static_cast<std::int8_t>(spinX);
+    content.settings.spinYStep = static_cast<std::int8_t>(spinY);
+    content.settings.slowMotion = 1;
+    const ShowFolder show(name, content);
+    RunningSaver saver(show);
+    ASSERT_TRUE(saver.Started());
+    std::string shot = "large-cube-" + name;
+    for (char& ch : shot)
+        if (ch == ' ') ch = '-';
+    ASSERT_FALSE(saver.FirstFrame(shot).Empty());
+    const DWORD start = GetTickCount();
+    int frames = 0;
+    for (; GetTickCount() - start < 7200; e2e::Pump(150)) {
+        const scene_e2e::Frame frame = saver.Capture();
+        if (frame.Empty()) continue;  // a capture that met the window mid-change; the next one counts
+        ++frames;
+        const scene_e2e::Rgb p = frame.At(frame.width / 2, frame.height / 2);
+        bool known = false;
+        for (int k = 0; k < 6; ++k)
+            if (scene_e2e::Near(p, scene_e2e::kEntryColors[k])) cube.seen[static_cast<std::size_t>(k)] = known = true;
+        if (!known && !scene_e2e::IsBlack(p)) cube.untextured = true;
+    }
+    ASSERT_GT(frames, 20) << "too few frames read to follow six ticks";
+    const double peak = PeakResidentMegabytes(saver.process.Handle());
+    if (peak > cube.peakMegabytes) cube.peakMegabytes = peak;
+}
+
+struct LargeCubeCase {
+    const char* name;
+    int width, height;
+};
+
+void PrintTo(const LargeCubeCase& c, std::ostream* os) { *os << c.name; }
+
+class LargeCube : public ::testing::TestWithParam<LargeCubeCase> {};
+
+// Six pictures as large as the saver decodes them whole, one colour each:
+// every face shows its picture whether workers load them or the window's
+// thread alone does, and the workers cost no more memory at their peak.
+TEST_P(LargeCube, ShowsEveryFaceWithWorkersAtNoMorePeakMemoryThanWithout) {
+    const LargeCubeCase& c = GetParam();
+    ShowContent content;
+    content.settings.faceCount = 6;
+    content.settings.pictureCount = 6;
+    content.settings.keepOrder = 1;
+    for (int k = 0; k < 6; ++k) content.pictures.emplace_back(scene_e2e::SolidJpeg(c.width, c.height, scene_e2e::kEntryColors[k]));
+
+    TurningCube alone, withWorkers;
+    {
+        const WorkersForTheSaver none("0");
+        WatchTurningCube(content, std::string(c.name) + " Alone Y", 0, 90, alone);
+        WatchTurningCube(content, std::string(c.name) + " Alone X", 90, 0, alone);
+    }
+    {
+        const WorkersForTheSaver three("3");
+        WatchTurningCube(content, std::string(c.name) + " Workers Y", 0, 90, withWorkers);
+        WatchTurningCube(content, std::string(c.name) + " Workers X", 90, 0, withWorkers);
+    }
+    std::printf("%s: peak memory %.0f MB without workers, %.0f MB with three\n", c.name, alone.peakMegabytes,
+                withWorkers.peakMegabytes);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_TRUE(alone.seen[static_cast<std::size_t>(k)]) << "without workers picture " << k << " shows nowhere";
+        EXPECT_TRUE(withWorkers.seen[static_cast<std::size_t>(k)]) << "with workers picture " << k << " shows nowhere";
+    }
+    EXPECT_FALSE(alone.untextured) << "without workers a face went untextured";
+    EXPECT_FALSE(withWorkers.untextured) << "with workers a face went untextured";
+    EXPECT_GT(alone.peakMegabytes, 0) << "the saver's memory could not be read";
+    // The peak of one run and the next differ by a few per cent (the heap,
+    // thread stacks, decoder state).
+    EXPECT_LE(withWorkers.peakMegabytes, alone.peakMegabytes * 1.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, LargeCube,
+                         ::testing::Values(LargeCubeCase{"Wide16000x1000", 16000, 1000},
+                                           LargeCubeCase{"Square4096", 4096, 4096}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -107,6 +107,37 @@ TEST(SceneShapes, AFrontWithoutAPictureIsDrawnUntexturedInItsLitColour) {
     EXPECT_LT(std::abs(centre.red - centre.blue), 8);
 }
 
+// A picture of 65500 x 256 is decoded whole (just under 16 Mpixel); its
+// texture edge, at most 4096, is one the GL takes, so the panel's back shows
+// it as it turns to the viewer, not a face in its lit grey.
+TEST(SceneShapes, APanelsVeryWideBackPictureShowsWhenItTurnsToTheViewer) {
+    ShowContent content = SolidShow(2, 2);
+    content.pictures[1] = scene_e2e::SolidJpeg(65500, 256, kEntryColors[1]);
+    content.settings.spinYStep = 90;
+    content.settings.slowMotion = 1;
+    const ShowFolder show("Wide Back", content);
+    RunningSaver saver(show);
+    ASSERT_TRUE(saver.Started());
+    ASSERT_FALSE(saver.FirstFrame("scene-wide-back").Empty());
+    bool front = false, back = false, other = false;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 6000) {
+        const Frame frame = saver.Capture();
+        ASSERT_FALSE(frame.Empty());
+        const Rgb p = frame.At(frame.width / 2, frame.height / 2);
+        if (scene_e2e::Near(p, kEntryColors[0]))
+            front = true;
+        else if (scene_e2e::Near(p, kEntryColors[1]))
+            back = true;
+        else if (!scene_e2e::IsBlack(p))  // edge-on the panel leaves the centre black
+            other = true;
+        e2e::Pump(150);
+    }
+    EXPECT_TRUE(front) << "the front never faced the viewer";
+    EXPECT_TRUE(back) << "the back never showed its picture";
+    EXPECT_FALSE(other) << "a face showed neither picture (untextured)";
+}
+
 TEST(SceneShapes, TheFarthestDistanceDrawsTheCubeSmaller) {
     ShowContent content = SolidShow(6, 6);
     content.settings.distanceIndex = 3;

@@ -7,28 +7,33 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "saver/scene/FrameDrawing.h"
 #include "saver/scene/PrepareTexture.h"
 #include "saver/scene/GlSurface.h"
 #include "saver/scene/ShapeBuilder.h"
+#include "saver/scene/TextureEdge.h"
 
 namespace {
 
 // A window with a current GL context for the test's life.
 class GlWindow {
 public:
-    GlWindow() {
+    // A visible one may be read back with glReadPixels; its drawable has
+    // the size it had when the context was made.
+    explicit GlWindow(int size = 64, bool visible = false) {
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "FacetryTextureGl";
         RegisterClassA(&wc);
-        window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, wc.hInstance,
-                                 nullptr);
+        window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | (visible ? WS_VISIBLE : 0), 0, 0, size, size,
+                                 nullptr, nullptr, wc.hInstance, nullptr);
         dc = GetDC(window);
         SetScenePixelFormat(dc);
         context = wglCreateContext(dc);
@@ -251,6 +256,90 @@ TEST(PrepareSlotTextures, EachPictureLivesInItsOwnTextureObjectWithEveryFourthBy
     DeleteSlotTextures(slots);
     EXPECT_FALSE(glIsTexture(first));
     EXPECT_EQ(slots[0].textureObject, 0u);
+}
+
+// The edge every slot's image is prepared at most: what the GL says it
+// takes, at most 4096 (the square of the largest decoded picture), and a
+// square of it in the slots' format passes the GL's proxy check.
+TEST(MaxTextureSize, IsTheLargestSquareTheGlTakesAndAtMost4096) {
+    GlWindow gl;
+    GLint reported = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &reported);
+    ASSERT_GE(reported, 1024);
+    const std::int32_t edge = MaxTextureSize();
+    EXPECT_EQ(edge, reported >= 4096 ? 4096 : FloorPowerOfTwo(reported));
+    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA, edge, edge, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, edge);
+}
+
+// A visible window of its own, so that its frames can be read back.
+class VisibleGlWindow : public GlWindow {
+public:
+    static constexpr int kSize = 128;
+    VisibleGlWindow() : GlWindow(kSize, true) {}
+};
+
+// The colour the frame shows at (x, y), y counted from the bottom.
+std::array<int, 3> ReadPixel(int x, int y) {
+    std::uint8_t rgb[4] = {};
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    return {rgb[0], rgb[1], rgb[2]};
+}
+
+// An image of an edge the GL does not take (twice its largest) is refused
+// at its upload: its slot counts as empty, as one without a picture does,
+// so a panel's back shows the picture of its front, not the lit grey of a
+// texture object without an image.
+TEST(PrepareSlotTextures, AnImageTheGlRefusesLeavesItsSlotEmptySoThePanelsBackShowsTheFront) {
+    VisibleGlWindow gl;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_GT(maxSize, 0);
+    PictureSlot slots[kSlotCount];
+    slots[0] = LoadedSlot(40, 24);  // top half red, bottom half blue
+    ASSERT_NE(slots[0].bitmap, nullptr);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = 8;
+    header.biHeight = 8;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    void* pixels = nullptr;
+    const HBITMAP section =
+        CreateDIBSection(gl.dc, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &pixels, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    for (int i = 0; i < 64; ++i) static_cast<std::uint32_t*>(pixels)[i] = 0xFF00FF00u;  // green
+    slots[1].textureSection = section;
+    slots[1].texturePixels = pixels;
+    slots[1].textureEdge = maxSize * 2;
+
+    PrepareSlotTextures(gl.window, slots, 2, nullptr);
+    EXPECT_EQ(slots[1].textureEdge, 0) << "the refused image leaves no promise of texels";
+    EXPECT_EQ(slots[1].textureObject, 0u) << "no object without an image, for a refill to keep";
+    EXPECT_EQ(slots[1].textureSection, nullptr);
+    EXPECT_EQ(GetObjectType(section), 0u) << "the refused image's section is deleted";
+    ASSERT_NE(slots[0].textureObject, 0u);
+
+    BuildShapeLists(ShowMode::Panel, slots, 2);
+    ApplyFixedTextureState();
+    SetViewState(VisibleGlWindow::kSize, VisibleGlWindow::kSize);
+    FrameInputs frame;
+    frame.mode = ShowMode::Panel;
+    frame.yAngle = 180;  // the back towards the viewer
+    DrawScene(frame);
+    glFinish();
+    // The panel spans about 20 pixels each way from the centre.
+    const int c = VisibleGlWindow::kSize / 2;
+    const std::array<int, 3> lower = ReadPixel(c, c - 8), upper = ReadPixel(c, c + 8);
+    EXPECT_TRUE(lower[0] < 40 && lower[1] < 40 && lower[2] > 215)
+        << "the back's lower half is " << lower[0] << "," << lower[1] << "," << lower[2] << ", not the front's blue";
+    EXPECT_TRUE(upper[0] > 215 && upper[1] < 40 && upper[2] < 40)
+        << "the back's upper half is " << upper[0] << "," << upper[1] << "," << upper[2] << ", not the front's red";
+    DeleteSlotTextures(slots);
 }
 
 TEST(PrepareTexture, ANewPictureReplacesTheOldSectionAndAnEmptySlotKeepsIt) {
