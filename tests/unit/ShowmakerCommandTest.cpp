@@ -273,7 +273,7 @@ TEST_F(ShowmakerTest, InfoReportsTheTextureEdgeTheSaverUses) {
     const Result made = Showmaker({"create", out, "--mode", "pyramid", "--name", "Wide", "--max-edge", "16384",
                                    "--fit", "stretch", "-q", wide, tall, pictures[2], wide, pictures[0]});
     ASSERT_EQ(made.status, 0) << made.err;
-    const ShowReport report = InspectShow(out, scratch / "check.bmp");
+    const ShowReport report = InspectShow(out);
     ASSERT_EQ(report.pictures.size(), 5u);
     const int expected[] = {4096, 4096, 128, 4096, 32};
     for (int k = 0; k < 5; ++k)
