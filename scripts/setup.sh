@@ -17,7 +17,7 @@ packages=(
   gstreamer1.0-plugins-good:i386 mate-backgrounds libcli11-dev libexif-dev
   pkg-config dpkg-dev autoconf automake libtool autopoint nsis locales
   xdotool x11-utils xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-  libxinerama1:i386
+  libxinerama1:i386 libgl-dev libglu1-mesa-dev
 )
 
 as_root() {

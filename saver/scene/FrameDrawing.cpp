@@ -1,10 +1,9 @@
-#include <windows.h>
+#include "saver/scene/FrameDrawing.h"
 
 #include <GL/gl.h>
 
-#include "saver/scene/FrameDrawing.h"
 #include "saver/scene/FrameMath.h"
-#include "saver/scene/ShapeBuilder.h"
+#include "saver/scene/GlState.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
-// The scene window's OpenGL surface: pixel format, scene palette, the fixed
-// texture state, and a guard that keeps the rendering context current on a
-// device context for exactly one handler.
+// The scene window's OpenGL surface on Windows: pixel format, scene palette,
+// and a guard that keeps the rendering context current on a device context
+// for exactly one handler. The GL state itself is in GlState.h.
 
 #include <windows.h>
 
@@ -23,9 +23,4 @@ void SetScenePixelFormat(HDC dc);
 // cannot be made.
 HPALETTE MakeScenePalette(HDC dc);
 
-// Texture settings that every display list relies on; the context is current.
-void ApplyFixedTextureState();
-
-// The projection, viewport, lighting, depth and culling state for a client
-// area of width × height; the context is current.
-void SetViewState(int width, int height);
+#include "saver/scene/GlState.h"

@@ -7,11 +7,9 @@
 
 #include <GL/gl.h>
 
+#include "saver/scene/GlState.h"
 #include "saver/scene/PrepareTexture.h"
 #include "saver/show/PictureSequencing.h"
-
-inline constexpr GLuint kShapeList = 1;
-inline constexpr GLuint kRestingPagesList = 2;
 
 // For slots 0 to slotCount - 1 that hold a bitmap or a texture image, in
 // turn: the texture image (every texel's fourth byte 255) unless the slot
