@@ -169,8 +169,6 @@ int DestroySongList() {
 }  // namespace
 
 bool StartJukebox(HWND sceneWindow, const char* showFilePath, const char* showName, PseudoRandom& random) {
-    // A preview's saver window is a child of the settings page.
-    if (GetParent(GetParent(sceneWindow)) != nullptr) return false;
     if (!ReadSoundSetting(showName)) return false;
 
     char folder[kPathSize];

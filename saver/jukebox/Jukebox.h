@@ -9,10 +9,11 @@
 
 #include "saver/show/PictureSequencing.h"
 
-// During the scene window's creation, once the show file is open and its
-// settings, show name and picture table are read. Plays nothing in a preview
-// (the saver window has a parent), with "Sound" 0 under the show's settings
-// key, or without songs. The shuffles of later passes draw from random, which
+// During a full-screen scene window's creation (the saver window decides
+// that a preview plays no songs, and its scene window never starts one),
+// once the show file is open and its settings, show name and picture table
+// are read. Plays nothing with "Sound" 0 under the show's settings key, or
+// without songs. The shuffles of later passes draw from random, which
 // must outlive the jukebox. True when a song list was made.
 bool StartJukebox(HWND sceneWindow, const char* showFilePath, const char* showName, PseudoRandom& random);
 

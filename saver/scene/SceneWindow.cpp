@@ -36,6 +36,7 @@ struct SceneState {
     char showFilePath[kPathSize] = {};
     HGLRC renderingContext = nullptr;
     HPALETTE scenePalette = nullptr;
+    bool preview = false;
 };
 
 SceneState& StateOf(HWND hwnd) { return *reinterpret_cast<SceneState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
@@ -75,7 +76,7 @@ bool ReadShow(HWND hwnd, SceneState& scene, PictureLoads& pictures) {
 
     const ShowHead head = ReadSceneShow(scene.core, file);
     // Full screen only: a preview stays silent.
-    if (!GetParent(GetParent(hwnd))) StartJukebox(hwnd, scene.showFilePath, head.name.c_str(), scene.core.random);
+    if (!scene.preview) StartJukebox(hwnd, scene.showFilePath, head.name.c_str(), scene.core.random);
     pictures.Start(hwnd, scene.showFilePath, PlanFirstView(scene.core, file, head.pictureTableOffset));
     return true;
 }
@@ -106,9 +107,10 @@ void CreateSurface(HWND hwnd, SceneState& scene, PictureLoads& pictures) {
     ApplyFixedTextureState();
 }
 
-LRESULT OnCreate(HWND hwnd) {
+LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA& create) {
     LogTiming("scene window creation");
     auto* scene = new SceneState;
+    if (const auto* creation = static_cast<const SceneCreation*>(create.lpCreateParams)) scene->preview = creation->preview;
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(scene));
     StartScene(scene->core, GetTickCount());
     PictureLoads pictures;
@@ -277,7 +279,7 @@ LRESULT OnNcDestroy(HWND hwnd) {
 }  // namespace
 
 LRESULT CALLBACK SceneWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) return OnCreate(hwnd);
+    if (message == WM_CREATE) return OnCreate(hwnd, *reinterpret_cast<const CREATESTRUCTA*>(lParam));
     if (message == WM_NCDESTROY) {
         OnNcDestroy(hwnd);
         return DefWindowProcA(hwnd, message, wParam, lParam);

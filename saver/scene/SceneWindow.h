@@ -6,4 +6,10 @@
 
 inline constexpr char kSceneClassName[] = "3DOpenGLWnd";
 
+// What the saver window tells its scene window as it creates it (the
+// CreateWindow parameter); without one, the scene runs as in full screen.
+struct SceneCreation {
+    bool preview = false;  // inside the display settings: no songs
+};
+
 LRESULT CALLBACK SceneWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -57,10 +57,12 @@ void RegisterSceneClass(HINSTANCE instance) {
 
 void CreateSceneWindow(HWND hwnd) {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWLP_HINSTANCE));
+    SceneCreation creation;
+    creation.preview = g_saver.preview;
     g_saver.sceneWindow = CreateWindowExA(0, kSceneClassName, "",
                                           WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                           g_saver.sceneInWindow.x, g_saver.sceneInWindow.y, g_saver.saverRect.right,
-                                          g_saver.saverRect.bottom, hwnd, nullptr, instance, nullptr);
+                                          g_saver.saverRect.bottom, hwnd, nullptr, instance, &creation);
 }
 
 // One line in the desktop's default font; the band below the scene gets

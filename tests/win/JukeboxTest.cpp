@@ -231,23 +231,6 @@ INSTANTIATE_TEST_SUITE_P(Settings, SoundSettingTest,
                          }),
                          [](const ::testing::TestParamInfo<SoundCase>& c) { return std::string(c.param.name); });
 
-TEST_F(JukeboxTest, PreviewPlaysNothing) {
-    // A preview's scene window sits in a saver window that has a parent.
-    DestroyWindow(scene);
-    host = CreateWindowA(kSceneClass, "settings", 0, 0, 0, 100, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    const HWND saver = CreateWindowA(kSceneClass, "saver", WS_CHILD, 0, 0, 100, 100, host, nullptr,
-                                     GetModuleHandleA(nullptr), nullptr);
-    scene = CreateWindowA(kSceneClass, "scene", WS_CHILD, 0, 0, 100, 100, saver, nullptr, GetModuleHandleA(nullptr),
-                          nullptr);
-    ASSERT_NE(scene, nullptr);
-    AddSong("juka0001.wav", 'a');
-    EXPECT_FALSE(Start());
-    EXPECT_EQ(CurrentSongList(), nullptr);
-    PlayUntilEnded(1, 1500);
-    EXPECT_EQ(tones::HeardSongs(), "");
-    scene = nullptr;  // destroyed with the host
-}
-
 TEST_F(JukeboxTest, NoSongsNoJukebox) {
     ASSERT_TRUE(e2e::WriteFileBytes(folder / "notes.wav", tones::ToneSong('a', 0.2)));
     EXPECT_FALSE(Start());
