@@ -53,8 +53,13 @@ void AppendUtf8(std::string& out, char32_t code) {
     } else if (code < 0x800) {
         out += static_cast<char>(0xC0 | code >> 6);
         out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
+    } else if (code < 0x10000) {
         out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
         out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
@@ -97,6 +102,28 @@ bool Utf8ToWindows1252(const std::string& text, std::string& converted, std::str
 std::string Windows1252ToUtf8(const std::string& text) {
     std::string out;
     for (unsigned char c : text) AppendUtf8(out, Windows1252CodePoint(c));
+    return out;
+}
+
+std::u32string CodePoints(const std::string& text) {
+    std::u32string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        char32_t code = 0;
+        if (DecodeUtf8(text, i, code)) {
+            out += code;
+        } else {
+            out += U'\xFFFD';
+            i = start + 1;
+        }
+    }
+    return out;
+}
+
+std::string Utf8OfCodePoints(const std::u32string& text) {
+    std::string out;
+    for (const char32_t code : text) AppendUtf8(out, code);
     return out;
 }
 

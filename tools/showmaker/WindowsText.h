@@ -16,6 +16,11 @@ std::string Windows1252ToUtf8(const std::string& text);
 // The Unicode code point of one Windows-1252 byte.
 char32_t Windows1252CodePoint(unsigned char byte);
 
+// The code points of a UTF-8 text; a byte that opens no valid sequence
+// counts as U+FFFD. And back to UTF-8.
+std::u32string CodePoints(const std::string& text);
+std::string Utf8OfCodePoints(const std::u32string& text);
+
 // The text with every byte that is not part of a valid UTF-8 sequence
 // replaced by U+FFFD.
 std::string ValidUtf8(const std::string& text);
