@@ -18,6 +18,8 @@ packages=(
   pkg-config dpkg-dev autoconf automake libtool autopoint nsis locales
   xdotool x11-utils xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   libxinerama1:i386 libgl-dev libglu1-mesa-dev
+  libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core libsdl2-mixer-dev
+  xscreensaver xscreensaver-data xscreensaver-gl xscreensaver-gl-extra
 )
 
 as_root() {
