@@ -7,7 +7,7 @@ endif()
 set(FACETRY_NATIVE_BUILD_DIR "${CMAKE_BINARY_DIR}/../native" CACHE PATH
   "The native build tree whose showmaker makes the setup programs of the end-to-end tests")
 get_filename_component(facetry_native_showmaker "${FACETRY_NATIVE_BUILD_DIR}/tools/showmaker/showmaker" ABSOLUTE)
-facetry_test(e2e_setup e2e SOURCES SetupTest.cpp scene/SceneCapture.cpp
+facetry_test(e2e_setup e2e SOURCES SetupTest.cpp scene/SceneCapture.cpp ${CMAKE_SOURCE_DIR}/tests/support/FramePixels.cpp
   LIBS facetry_tone_songs facetry_e2e_support facetry_showmaker_core facetry_jpeg advapi32 shell32 version)
 add_dependencies(e2e_setup Facetry uninstaller)
 target_compile_definitions(e2e_setup PRIVATE

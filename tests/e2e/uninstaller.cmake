@@ -1,4 +1,4 @@
-facetry_test(e2e_uninstaller e2e SOURCES UninstallerTest.cpp scene/SceneCapture.cpp
+facetry_test(e2e_uninstaller e2e SOURCES UninstallerTest.cpp scene/SceneCapture.cpp ${CMAKE_SOURCE_DIR}/tests/support/FramePixels.cpp
   LIBS facetry_e2e_support facetry_uninstaller_core facetry_jpeg advapi32)
 add_dependencies(e2e_uninstaller uninstaller)
 target_compile_definitions(e2e_uninstaller PRIVATE FACETRY_UNINSTALLER="$<TARGET_FILE:uninstaller>")
