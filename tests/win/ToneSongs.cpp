@@ -1,7 +1,6 @@
 #include "tests/win/ToneSongs.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "tests/e2e/support/E2E.h"
@@ -10,61 +9,15 @@ namespace tones {
 
 namespace {
 
-constexpr int kRate = 22050;
-
-struct Tone {
-    char letter;
-    double hz;
-};
-constexpr Tone kTones[] = {{'a', 400}, {'b', 800}, {'c', 1600}};
-
-void Put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void PutText(std::vector<std::uint8_t>& out, const char* text) {
-    for (; *text; ++text) out.push_back(static_cast<std::uint8_t>(*text));
-}
-
 std::uint32_t Le(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
     std::uint32_t value = 0;
     for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
     return value;
 }
 
-double HzOf(char letter) {
-    for (const Tone& tone : kTones)
-        if (tone.letter == letter) return tone.hz;
-    return 0;
-}
-
 std::string SoundFolder() { return e2e::WindowsPathOf(FACETRY_JUKEBOX_SOUND) + "\\"; }
 
 }  // namespace
-
-
-std::vector<std::uint8_t> ToneSong(char letter, double seconds) {
-    const double hz = HzOf(letter);
-    const std::uint32_t frames = static_cast<std::uint32_t>(seconds * kRate);
-    std::vector<std::uint8_t> out;
-    PutText(out, "RIFF");
-    Put(out, 36 + frames * 2, 4);
-    PutText(out, "WAVEfmt ");
-    Put(out, 16, 4);
-    Put(out, 1, 2);  // PCM
-    Put(out, 1, 2);  // mono
-    Put(out, kRate, 4);
-    Put(out, kRate * 2, 4);
-    Put(out, 2, 2);
-    Put(out, 16, 2);
-    PutText(out, "data");
-    Put(out, frames * 2, 4);
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const double sample = 12000.0 * std::sin(2 * 3.14159265358979 * hz * i / kRate);
-        Put(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(sample))), 2);
-    }
-    return out;
-}
 
 std::vector<std::string> CapturedStreams() {
     std::vector<std::string> names;
@@ -131,19 +84,6 @@ Stream ReadStream(const std::string& path) {
     return stream;
 }
 
-// The stream's energy at one frequency (Goertzel): gaps and clicks that a
-// device may add leave the strongest of the test tones the strongest.
-double EnergyAt(const Stream& stream, double hz) {
-    const double coefficient = 2 * std::cos(2 * 3.14159265358979 * hz / stream.rate);
-    double s1 = 0, s2 = 0;
-    for (std::int16_t sample : stream.samples) {
-        const double s0 = sample + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-}
-
 }  // namespace
 
 double HeardSeconds(const std::string& path) {
@@ -155,23 +95,7 @@ std::string HeardSongs() {
     std::string letters;
     for (const std::string& path : CapturedStreams()) {
         const Stream stream = ReadStream(path);
-        // A tone counts when it carries far more energy than any other.
-        char letter = '?';
-        double best = 0, second = 0;
-        if (stream.rate != 0 && stream.samples.size() >= stream.rate / 20) {
-            for (const Tone& tone : kTones) {
-                const double energy = EnergyAt(stream, tone.hz);
-                if (energy > best) {
-                    second = best;
-                    best = energy;
-                    letter = tone.letter;
-                } else if (energy > second) {
-                    second = energy;
-                }
-            }
-            if (best < 10 * second) letter = '?';
-        }
-        letters += letter;
+        letters += ToneOf(stream.samples.data(), stream.samples.size(), stream.rate);
     }
     return letters;
 }

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace tones {
+#include "tests/support/Tones.h"
 
-// A mono 16-bit WAV song of one sine tone: 'a' 400 Hz, 'b' 800 Hz, 'c' 1600 Hz.
-std::vector<std::uint8_t> ToneSong(char letter, double seconds);
+namespace tones {
 
 // The captured streams in the order they were opened.
 std::vector<std::string> CapturedStreams();

@@ -17,7 +17,7 @@ file(WRITE ${FACETRY_JUKEBOX_HOME}/.asoundrc "pcm.!default {
 ")
 
 # Tone songs and the captured streams; also used by the end-to-end tests.
-add_library(facetry_tone_songs STATIC ToneSongs.cpp)
+add_library(facetry_tone_songs STATIC ToneSongs.cpp ${CMAKE_SOURCE_DIR}/tests/support/Tones.cpp)
 target_compile_options(facetry_tone_songs PRIVATE ${FACETRY_WARNINGS})
 target_include_directories(facetry_tone_songs PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(facetry_tone_songs PRIVATE FACETRY_JUKEBOX_SOUND="${FACETRY_JUKEBOX_SOUND}")
