@@ -36,7 +36,7 @@ struct SceneState {
     char showFilePath[kPathSize] = {};
     HGLRC renderingContext = nullptr;
     HPALETTE scenePalette = nullptr;
-    bool preview = false;
+    SceneCreation creation;
 };
 
 SceneState& StateOf(HWND hwnd) { return *reinterpret_cast<SceneState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
@@ -75,8 +75,10 @@ bool ReadShow(HWND hwnd, SceneState& scene, PictureLoads& pictures) {
     if (!file.IsOpen()) return false;
 
     const ShowHead head = ReadSceneShow(scene.core, file);
-    // Full screen only: a preview stays silent.
-    if (!scene.preview) StartJukebox(hwnd, scene.showFilePath, head.name.c_str(), scene.core.random);
+    // Full screen only, once: a preview and the other monitors stay silent.
+    if (!scene.creation.preview && scene.creation.view == 0)
+        StartJukebox(hwnd, scene.showFilePath, head.name.c_str(), scene.core.random);
+    StartFromView(scene.core, scene.creation.view);
     pictures.Start(hwnd, scene.showFilePath, PlanFirstView(scene.core, file, head.pictureTableOffset));
     return true;
 }
@@ -110,7 +112,7 @@ void CreateSurface(HWND hwnd, SceneState& scene, PictureLoads& pictures) {
 LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA& create) {
     LogTiming("scene window creation");
     auto* scene = new SceneState;
-    if (const auto* creation = static_cast<const SceneCreation*>(create.lpCreateParams)) scene->preview = creation->preview;
+    if (const auto* creation = static_cast<const SceneCreation*>(create.lpCreateParams)) scene->creation = *creation;
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(scene));
     StartScene(scene->core, GetTickCount());
     PictureLoads pictures;
@@ -251,7 +253,8 @@ LRESULT OnTimer(HWND hwnd, SceneState& scene, WPARAM id) {
 }
 
 LRESULT OnDestroy(HWND hwnd, SceneState& scene) {
-    StopJukebox();
+    // The songs belong to the primary's scene; another monitor's leaves them.
+    if (scene.creation.view == 0) StopJukebox();
     KillTimer(hwnd, scene.motionTimerResult != 0 ? kMotionTimer : kRestTimer);
     wglMakeCurrent(nullptr, nullptr);
     if (scene.renderingContext) wglDeleteContext(scene.renderingContext);
