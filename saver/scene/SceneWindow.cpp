@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <utility>
 
 #include "saver/jukebox/Jukebox.h"
 #include "saver/picture/BitmapFile.h"
@@ -15,6 +16,7 @@
 #include "saver/scene/GlSurface.h"
 #include "saver/scene/Motion.h"
 #include "saver/scene/PictureLoads.h"
+#include "saver/scene/PictureSlot.h"
 #include "saver/scene/PrepareTexture.h"
 #include "saver/scene/SceneCore.h"
 #include "saver/scene/ShapeBuilder.h"
@@ -79,7 +81,7 @@ bool ReadShow(HWND hwnd, SceneState& scene, PictureLoads& pictures) {
     if (!scene.creation.preview && scene.creation.view == 0)
         StartJukebox(hwnd, scene.showFilePath, head.name.c_str(), scene.core.random);
     StartFromView(scene.core, scene.creation.view);
-    pictures.Start(hwnd, scene.showFilePath, PlanFirstView(scene.core, file, head.pictureTableOffset));
+    pictures.Start(scene.showFilePath, PlanFirstView(scene.core, file, head.pictureTableOffset));
     return true;
 }
 
@@ -97,7 +99,8 @@ void CreateSurface(HWND hwnd, SceneState& scene, PictureLoads& pictures) {
         }
         ScopedCurrentContext current(dc.Get(), scene.renderingContext);
         LogTiming("rendering context");
-        pictures.SurfaceReady(MaxTextureSize(), scene.scenePalette);
+        // The palette's stretch belongs to this thread.
+        pictures.SurfaceReady(MaxTextureSize(), scene.scenePalette == nullptr);
         pictures.Finish(scene.slots);
         LogTiming("pictures loaded");
         PrepareSlotTextures(hwnd, scene.slots, FirstViewSlotCount(scene.core), scene.scenePalette);
@@ -161,14 +164,6 @@ LRESULT RealizeScenePalette(HWND hwnd, const SceneState& scene) {
     return static_cast<LRESULT>(changed);
 }
 
-// Frees a slot's packed bitmap and texture image and clears all its fields;
-// its texture object has gone with DeleteSlotTextures or the context.
-void EmptySlot(PictureSlot& slot) {
-    if (slot.bitmap) FreeBitmap(slot.bitmap);
-    if (slot.textureSection) DeleteObject(slot.textureSection);
-    slot = PictureSlot{};
-}
-
 // Each step gets its own device context with the context current on it,
 // as every list build and the texture state are handed to the driver.
 void ApplyFixedTextureStateOn(HWND hwnd, const SceneState& scene) {
@@ -206,8 +201,8 @@ void Refill(HWND hwnd, SceneState& scene) {
     for (int k = 0; k < kSlotCount; ++k) {
         const int from = plan.keptFrom[static_cast<std::size_t>(k)];
         if (from < 0) continue;
-        kept[k] = scene.slots[from];
-        scene.slots[from].textureObject = 0;
+        kept[k] = std::move(scene.slots[from]);
+        scene.slots[from] = PictureSlot{};
     }
     // The other textures go before the new pictures are decoded, so the two
     // sets are never held at once.
@@ -222,13 +217,13 @@ void Refill(HWND hwnd, SceneState& scene) {
     CreationLoads fresh{};
     for (int k = 0; k < kSlotCount; ++k) {
         if (kept[k].textureObject)
-            scene.slots[k] = kept[k];
+            scene.slots[k] = std::move(kept[k]);
         else
             fresh[static_cast<std::size_t>(k)] = plan.loads[static_cast<std::size_t>(k)];
     }
     PictureLoads pictures;
-    pictures.Start(hwnd, scene.showFilePath, fresh);
-    pictures.SurfaceReady(maxTextureSize, scene.scenePalette);
+    pictures.Start(scene.showFilePath, fresh);
+    pictures.SurfaceReady(maxTextureSize, scene.scenePalette == nullptr);
     {
         // Finish uploads each picture as soon as it is ready.
         ScopedGetDC dc(hwnd);
@@ -261,15 +256,8 @@ LRESULT OnDestroy(HWND hwnd, SceneState& scene) {
     if (scene.scenePalette) DeleteObject(scene.scenePalette);
     scene.renderingContext = nullptr;
     scene.scenePalette = nullptr;
-    for (PictureSlot& slot : scene.slots) {
-        if (slot.bitmap) FreeBitmap(slot.bitmap);
-        slot.bitmap = nullptr;
-    }
     // The texture objects went with the rendering context.
-    for (PictureSlot& slot : scene.slots) {
-        if (slot.textureSection) DeleteObject(slot.textureSection);
-        slot = PictureSlot{};
-    }
+    for (PictureSlot& slot : scene.slots) EmptySlot(slot);
     return 0;
 }
 
