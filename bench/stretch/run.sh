@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The saver's texture preparation against the portable stretch, on noise
-# pictures of photo sizes, in one run under Wine on a private X server.
+# The system's stretch as the saver once used it against the portable
+# stretch it uses now, on noise pictures of photo sizes, in one run under
+# Wine on a private X server.
 #   bench/stretch/run.sh [RUNS]     (default 9 interleaved runs per size)
 # Needs the Windows build (cmake --preset win32); reports only.
 set -euo pipefail

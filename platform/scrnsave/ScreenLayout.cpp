@@ -19,3 +19,11 @@ PixelRect WindowToScreen(const FullScreenLayout& layout, PixelRect inWindow) {
     const std::int32_t dx = layout.windowOnScreen.left, dy = layout.windowOnScreen.top;
     return {inWindow.left + dx, inWindow.top + dy, inWindow.right + dx, inWindow.bottom + dy};
 }
+
+PixelRect ScreenToWindow(const FullScreenLayout& layout, PixelRect onScreen) {
+    const PixelRect& window = layout.windowOnScreen;
+    const PixelRect cut{std::max(onScreen.left, window.left), std::max(onScreen.top, window.top),
+                        std::min(onScreen.right, window.right), std::min(onScreen.bottom, window.bottom)};
+    if (cut.left >= cut.right || cut.top >= cut.bottom) return {};
+    return {cut.left - window.left, cut.top - window.top, cut.right - window.left, cut.bottom - window.top};
+}

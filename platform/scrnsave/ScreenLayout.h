@@ -29,3 +29,7 @@ FullScreenLayout LayOutFullScreen(PixelRect virtualScreen, std::int32_t primaryW
 // A rectangle of the saver window's client coordinates in screen
 // coordinates, for drawing on the screen's device context.
 PixelRect WindowToScreen(const FullScreenLayout& layout, PixelRect inWindow);
+
+// A monitor's rectangle of screen coordinates in the saver window's client
+// coordinates, cut to the window: where that monitor's scene goes.
+PixelRect ScreenToWindow(const FullScreenLayout& layout, PixelRect onScreen);

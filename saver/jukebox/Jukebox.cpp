@@ -9,7 +9,7 @@
 
 #include "saver/jukebox/SongOrder.h"
 #include "saver/jukebox/SongSearch.h"
-#include "saver/shell/SoundSetting.h"
+#include "saver/shell/SaverSettings.h"
 #include "saver/win32/Guards.h"
 
 namespace {

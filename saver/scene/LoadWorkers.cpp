@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdlib>
 
 int LoadWorkerCount(std::uint64_t affinityMask, int loads, int requested) {
     const int processors = static_cast<int>(std::bitset<64>(affinityMask).count());
@@ -17,4 +18,8 @@ int RequestedWorkers(const char* text) {
         count = count * 10 + (text[i] - '0');
     }
     return count;
+}
+
+int LoadWorkersForProcess(int loads) {
+    return LoadWorkerCount(ProcessProcessors(), loads, RequestedWorkers(std::getenv("FACETRY_LOAD_WORKERS")));
 }

@@ -19,3 +19,13 @@ int LoadWorkerCount(std::uint64_t affinityMask, int loads, int requested = -1);
 // The count that a text such as an environment value asks for: "0" to
 // "99"; -1 for none, an empty text or anything else.
 int RequestedWorkers(const char* text);
+
+// The processors this process may run on, as a mask (the system's
+// affinity); 0 when it cannot be read. A machine of more processors than
+// the process is given must not get more threads.
+std::uint64_t ProcessProcessors();
+
+// LoadWorkerCount for this process: its processors, and the environment
+// variable FACETRY_LOAD_WORKERS when it holds a count (tests run a show
+// with and without workers).
+int LoadWorkersForProcess(int loads);

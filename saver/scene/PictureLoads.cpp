@@ -1,56 +1,21 @@
 #include "saver/scene/PictureLoads.h"
 
-#include <process.h>
+#include <system_error>
+#include <utility>
 
 #include "saver/picture/ExtractPicture.h"
 #include "saver/scene/LoadWorkers.h"
 #include "saver/scene/ShapeBuilder.h"
+#include "saver/scene/TextureEdge.h"
 #include "saver/scene/TimingLog.h"
 
-namespace {
-
-// Pictures stretched and not yet widened, at most: each holds a square,
-// and the system's stretch a buffer of about a picture while it runs. With
-// one, the workers never hold more than the window's thread alone would;
-// the next stretch still runs while the last image is uploaded.
-constexpr LONG kSquaresInFlight = 1;
-
-// The processors this process may run on, as a mask; a machine of more
-// processors than the process is given must not get more threads.
-std::uint64_t ProcessProcessors() {
-    DWORD_PTR process = 0, system = 0;
-    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 0;
-    return static_cast<std::uint64_t>(process);
-}
-
-int RequestedWorkerCount() {
-    char text[8] = {};
-    const DWORD length = GetEnvironmentVariableA("FACETRY_LOAD_WORKERS", text, sizeof text);
-    if (length == 0 || length >= sizeof text) return -1;
-    return RequestedWorkers(text);
-}
-
-void ReleasePicture(PictureSlot& picture) {
-    if (picture.bitmap) FreeBitmap(picture.bitmap);
-    if (picture.textureSection) DeleteObject(picture.textureSection);
-    picture = PictureSlot{};
-}
-
-}  // namespace
-
 PictureLoads::~PictureLoads() {
-    LetWorkersPrepare(false);
+    Say(0, false);
     JoinWorkers();
-    for (PictureSlot& picture : pictures) ReleasePicture(picture);
-    for (StretchedPicture& square : stretched) ReleaseStretchedPicture(square);
-    if (surfaceReady) CloseHandle(surfaceReady);
-    if (allDecoded) CloseHandle(allDecoded);
-    if (loadSettled) CloseHandle(loadSettled);
-    if (stretchTokens) CloseHandle(stretchTokens);
+    for (PictureSlot& picture : pictures) EmptySlot(picture);
 }
 
-void PictureLoads::Start(HWND scene, const char* path, const CreationLoads& loads) {
-    window = scene;
+void PictureLoads::Start(const char* path, const CreationLoads& loads) {
     showFilePath = path;
     for (int k = 0; k < kSlotCount; ++k) {
         if (!loads[static_cast<std::size_t>(k)].load) continue;
@@ -58,123 +23,147 @@ void PictureLoads::Start(HWND scene, const char* path, const CreationLoads& load
         slotOf[static_cast<std::size_t>(queued)] = k;
         ++queued;
     }
-    const int wanted = LoadWorkerCount(ProcessProcessors(), queued, RequestedWorkerCount());
-    if (wanted > 0) {
-        surfaceReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        allDecoded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        loadSettled = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        stretchTokens = CreateSemaphoreA(nullptr, kSquaresInFlight, kSquaresInFlight, nullptr);
-    }
-    if (surfaceReady && allDecoded && loadSettled && stretchTokens) {
-        for (; workerCount < wanted; ++workerCount) {
-            const std::uintptr_t thread = _beginthreadex(nullptr, 0, &PictureLoads::Work, this, 0, nullptr);
-            if (thread == 0) break;  // the others, or Finish, do the rest
-            workers[static_cast<std::size_t>(workerCount)] = reinterpret_cast<HANDLE>(thread);
+    const int wanted = LoadWorkersForProcess(queued);
+    for (; workerCount < wanted; ++workerCount) {
+        try {
+            workers[static_cast<std::size_t>(workerCount)] = std::thread(&PictureLoads::Work, this);
+        } catch (const std::system_error&) {
+            break;  // the others, or Finish, do the rest
         }
     }
     LogTiming("load workers", workerCount);  // without any, Finish does it all
 }
 
-void PictureLoads::SurfaceReady(std::int32_t maximum, HPALETTE scenePalette) {
-    maxTextureSize = maximum;
-    LetWorkersPrepare(!scenePalette);
-}
+void PictureLoads::SurfaceReady(std::int32_t maximum, bool stretch) { Say(maximum, stretch); }
 
-void PictureLoads::LetWorkersPrepare(bool prepare) {
-    if (!surfaceReady || WaitForSingleObject(surfaceReady, 0) == WAIT_OBJECT_0) return;
-    prepareOnWorkers = prepare && loadSettled && stretchTokens;
-    SetEvent(surfaceReady);  // publishes the two fields above
-}
-
-unsigned __stdcall PictureLoads::Work(void* loads) {
-    auto& self = *static_cast<PictureLoads*>(loads);
-    self.DecodeWhileAny();
-    WaitForSingleObject(self.surfaceReady, INFINITE);
-    if (self.prepareOnWorkers) {
-        WaitForSingleObject(self.allDecoded, INFINITE);
-        for (;;) {
-            WaitForSingleObject(self.stretchTokens, INFINITE);
-            if (!self.StretchNext()) break;
-        }
-        ReleaseSemaphore(self.stretchTokens, 1, nullptr);
+void PictureLoads::Say(std::int32_t maximum, bool stretch) {
+    {
+        std::lock_guard<std::mutex> held(lock);
+        if (surfaceSaid) return;
+        surfaceSaid = true;
+        maxTextureSize = maximum;
+        stretchOnWorkers = stretch;
     }
-    return 0;
+    changed.notify_all();
+}
+
+void PictureLoads::Work() {
+    DecodeWhileAny();
+    std::unique_lock<std::mutex> held(lock);
+    changed.wait(held, [this] { return surfaceSaid; });
+    if (!stretchOnWorkers) return;
+    // None is stretched while another thread still writes a picture.
+    changed.wait(held, [this] { return decodedCount == queued; });
+    for (;;) {
+        changed.wait(held, [this] { return tokens > 0 || stretchTaken >= queued; });
+        if (stretchTaken >= queued) return;
+        Stretch(held, stretchTaken++);
+    }
 }
 
 void PictureLoads::DecodeWhileAny() {
     for (;;) {
-        const LONG next = InterlockedIncrement(&decodeTaken) - 1;
+        int next = 0;
+        {
+            std::lock_guard<std::mutex> held(lock);
+            next = decodeTaken++;
+        }
         if (next >= queued) return;
         PictureSlot& picture = pictures[static_cast<std::size_t>(next)];
         picture.bitmap = ExtractPackedBitmap(showFilePath, offsets[static_cast<std::size_t>(next)]);
-        if (InterlockedIncrement(&decodedCount) == queued && allDecoded) SetEvent(allDecoded);
+        bool all = false;
+        {
+            std::lock_guard<std::mutex> held(lock);
+            all = ++decodedCount == queued;
+        }
+        if (all) changed.notify_all();
     }
 }
 
-// Runs once every picture is decoded, holding a stretch token (given back
-// here when no square is made, else once the square is widened; with none
-// left to take, the caller keeps it). The square replaces the packed
-// bitmap, which is freed; one that cannot be made leaves the packed bitmap.
-bool PictureLoads::StretchNext() {
-    const LONG next = InterlockedIncrement(&prepareTaken) - 1;
-    if (next >= queued) return false;
-    const auto q = static_cast<std::size_t>(next);
-    if (!StretchPicture(window, pictures[q], maxTextureSize, stretched[q])) ReleaseSemaphore(stretchTokens, 1, nullptr);
-    InterlockedExchange(&settled[q], 1);
-    SetEvent(loadSettled);
-    return true;
+// The token is given back here when no image is made, else once the image
+// is uploaded. The image replaces the packed bitmap, which is freed; one
+// that cannot be had leaves the packed bitmap, for the GL thread to prepare
+// once the others are gone.
+void PictureLoads::Stretch(std::unique_lock<std::mutex>& held, int q) {
+    --tokens;
+    PictureSlot& picture = pictures[static_cast<std::size_t>(q)];
+    // The last uploaded image's memory, when it has this picture's edge;
+    // otherwise it goes first, so no more than the tokens' images are held.
+    TextureScratch mine;
+    if (picture.bitmap) {
+        const std::int32_t edge = TextureEdgeFor(picture.bitmap->biWidth, picture.bitmap->biHeight, maxTextureSize);
+        if (spare.edge == edge) mine = std::move(spare);
+        spare = TextureScratch{};
+    }
+    const std::int32_t maximum = maxTextureSize;
+    held.unlock();
+    const bool made = StretchSlotImage(picture, maximum, &mine);
+    mine = TextureScratch{};
+    held.lock();
+    if (!made) ++tokens;
+    settled[static_cast<std::size_t>(q)] = true;
+    changed.notify_all();
 }
 
-// On the window's thread, with the context current: each square becomes
-// the one texture image in turn and goes into its slot's texture object at
-// once, so no image waits for the others. When no square is ready the
-// window's thread stretches one itself.
-void PictureLoads::UploadAsReady(PictureSlot* slots) {
-    TextureScratch scratch;
+// On the GL thread, with the context current: each image goes into its
+// slot's texture object as soon as it is ready, so no image waits for the
+// others. When none is ready this thread stretches one itself.
+void PictureLoads::UploadAsReady(PictureSlot (&slots)[kSlotCount]) {
     std::array<bool, kSlotCount> done{};
+    std::unique_lock<std::mutex> held(lock);
     for (int remaining = queued; remaining > 0;) {
         bool progressed = false;
         for (int q = 0; q < queued; ++q) {
             const auto k = static_cast<std::size_t>(q);
-            if (done[k] || InterlockedCompareExchange(&settled[k], 1, 1) != 1) continue;
+            if (done[k] || !settled[k]) continue;
             done[k] = true;
             --remaining;
             progressed = true;
-            if (!stretched[k].square) continue;  // no picture, or left as a packed bitmap
+            if (!pictures[k].texturePixels) continue;  // no picture, or left as a packed bitmap
             PictureSlot& slot = slots[slotOf[k]];
-            WidenStretchedPicture(window, stretched[k], slot, scratch);
-            ReleaseSemaphore(stretchTokens, 1, nullptr);  // the square is gone
-            LogTiming("texture image", slotOf[k]);
-            if (slot.textureSection) UploadSlotTexture(slot, scratch);
-            LogTiming("texture object", slotOf[k]);
+            held.unlock();
+            slot.texturePixels = std::move(pictures[k].texturePixels);
+            slot.textureEdge = pictures[k].textureEdge;
             slot.pictureOffset = offsets[k];
+            pictures[k] = PictureSlot{};
+            LogTiming("texture image", slotOf[k]);
+            TextureScratch uploaded;
+            UploadSlotTexture(slot, &uploaded);
+            LogTiming("texture object", slotOf[k]);
+            held.lock();
+            spare = std::move(uploaded);
+            ++tokens;  // the image is gone
+            changed.notify_all();
         }
         if (progressed || remaining == 0) continue;
-        // Only a free token: the squares holding them wait for this thread.
-        if (WaitForSingleObject(stretchTokens, 0) == WAIT_OBJECT_0) {
-            if (StretchNext()) continue;
-            ReleaseSemaphore(stretchTokens, 1, nullptr);
+        // Only a free token: the images holding the others wait for this thread.
+        if (tokens > 0 && stretchTaken < queued) {
+            Stretch(held, stretchTaken++);
+            continue;
         }
-        WaitForSingleObject(loadSettled, INFINITE);
+        changed.wait(held);
     }
-    ReleaseTextureScratch(scratch);
+    spare = TextureScratch{};
 }
 
 void PictureLoads::JoinWorkers() {
-    if (workerCount > 0) WaitForMultipleObjects(static_cast<DWORD>(workerCount), workers.data(), TRUE, INFINITE);
-    for (int w = 0; w < workerCount; ++w) CloseHandle(workers[static_cast<std::size_t>(w)]);
+    for (int w = 0; w < workerCount; ++w) workers[static_cast<std::size_t>(w)].join();
     workerCount = 0;
 }
 
-void PictureLoads::Finish(PictureSlot* slots) {
+void PictureLoads::Finish(PictureSlot (&slots)[kSlotCount]) {
     DecodeWhileAny();
-    if (prepareOnWorkers) {
-        WaitForSingleObject(allDecoded, INFINITE);
-        UploadAsReady(slots);
+    Say(0, false);
+    bool stretch = false;
+    {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [this] { return decodedCount == queued; });
+        stretch = stretchOnWorkers;
     }
+    if (stretch) UploadAsReady(slots);
     JoinWorkers();
-    // What is left: packed bitmaps for PrepareSlotTextures and its one pair
-    // of squares.
+    // What is left: packed bitmaps for PrepareSlotTextures and its one
+    // scratch.
     for (int q = 0; q < queued; ++q) {
         PictureSlot& picture = pictures[static_cast<std::size_t>(q)];
         if (!picture.bitmap) continue;

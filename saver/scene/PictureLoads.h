@@ -1,21 +1,28 @@
 #pragma once
 // The pictures of a view decoded and stretched side by side: up to a few
-// worker threads take them one by one while the scene window's thread goes
-// on with its surface, so a view takes about the time of its slowest
-// pictures rather than the sum of them. The workers decode at once; they
-// stretch once the surface has said how large a texture may be. They touch
-// nothing but the show file, the packed bitmaps and the stretched squares
-// they make; the window's thread widens each square into its one texture
-// image and uploads it as soon as it is ready, so a single image and a
-// single square are in flight however many workers there are.
-
-#include <windows.h>
+// worker threads take them one by one while the scene's GL thread goes on
+// with its surface, so a view takes about the time of its slowest pictures
+// rather than the sum of them. The workers decode at once; they stretch
+// once the surface has said how large a texture may be. They touch nothing
+// but the show file, the packed bitmaps and the texture images they make;
+// the GL thread uploads each image as soon as it is ready, so at most
+// kImagesInFlight images are held however many workers there are. Free of
+// any window system: std::thread, one mutex and one condition variable.
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
-#include "saver/scene/PrepareTexture.h"
+#include "saver/scene/PictureSlot.h"
 #include "saver/show/PictureSequencing.h"
+
+// Texture images stretched and not yet uploaded, at most: with two, the
+// next stretch runs while the last image is uploaded, and the workers hold
+// no more than the GL thread alone did with the system's stretch (a 24-bit
+// square, the image and the system's buffer of about a picture).
+inline constexpr int kImagesInFlight = 2;
 
 class PictureLoads {
 public:
@@ -26,53 +33,54 @@ public:
     ~PictureLoads();
 
     // Starts decoding every planned load; showFilePath must stay valid
-    // until Finish. Without worker threads Finish does all the work. The
-    // workers are one less than the processors the process may use, at
-    // most three; FACETRY_LOAD_WORKERS, when set to a count, replaces the
-    // processors (tests run a show with and without workers).
-    void Start(HWND window, const char* showFilePath, const CreationLoads& loads);
+    // until Finish. The workers are LoadWorkersForProcess's count (none
+    // when a thread cannot be had); without any, Finish does all the work.
+    void Start(const char* showFilePath, const CreationLoads& loads);
 
     // The surface is made: pictures may become texture images of at most
-    // maxTextureSize. With a scene palette they stay packed bitmaps, for
-    // the window's thread to prepare through the palette.
-    void SurfaceReady(std::int32_t maxTextureSize, HPALETTE scenePalette);
+    // maxTextureSize. Without stretchOnWorkers (a scene palette, whose
+    // stretch belongs to the window's thread) they stay packed bitmaps.
+    void SurfaceReady(std::int32_t maxTextureSize, bool stretchOnWorkers);
 
     // Does what no worker has taken yet, waits for the rest, and hands each
     // planned slot its picture with its picture offset: a texture object
-    // uploaded here, or a packed bitmap still to prepare (with a scene
-    // palette, without workers, or when a worker could not make its
-    // square). A picture that does not decode leaves its slot as it is.
-    // Needs the rendering context current.
-    void Finish(PictureSlot* slots);
+    // uploaded here, or a packed bitmap still to prepare (without
+    // stretchOnWorkers, or when a worker could not have its image). A
+    // picture that does not decode leaves its slot as it is. Needs the
+    // rendering context current; SurfaceReady not called counts as a
+    // surface without stretches on the workers.
+    void Finish(PictureSlot (&slots)[kSlotCount]);
 
 private:
-    static unsigned __stdcall Work(void* loads);
+    void Work();
     void DecodeWhileAny();
-    // Stretches the next picture nobody has taken; false when none is left.
-    bool StretchNext();
-    void UploadAsReady(PictureSlot* slots);
-    void LetWorkersPrepare(bool prepare);
+    // The surface's say, given once.
+    void Say(std::int32_t maxTextureSize, bool stretchOnWorkers);
+    // With the lock held and a token taken: stretches load q outside the
+    // lock and marks it settled.
+    void Stretch(std::unique_lock<std::mutex>& held, int q);
+    void UploadAsReady(PictureSlot (&slots)[kSlotCount]);
     void JoinWorkers();
 
-    HWND window = nullptr;
     const char* showFilePath = nullptr;
+    // Set by Start before any worker runs, read-only afterwards.
     std::array<std::int32_t, kSlotCount> offsets{};
     std::array<int, kSlotCount> slotOf{};  // the slot of each queued load
-    std::array<PictureSlot, kSlotCount> pictures{};
-    std::array<StretchedPicture, kSlotCount> stretched{};
-    std::array<volatile LONG, kSlotCount> settled{};  // 1 once stretched, or left as a packed bitmap
     int queued = 0;
-    volatile LONG decodeTaken = 0, prepareTaken = 0;  // loads handed out so far
-    volatile LONG decodedCount = 0;                     // decodes finished
+    // Each written by the one thread that took its load; handed on through
+    // the lock (decodedCount, settled).
+    std::array<PictureSlot, kSlotCount> pictures{};
+
+    std::mutex lock;
+    std::condition_variable changed;
+    // Guarded by lock:
+    int decodeTaken = 0, decodedCount = 0, stretchTaken = 0;
+    bool surfaceSaid = false, stretchOnWorkers = false;
     std::int32_t maxTextureSize = 0;
-    bool prepareOnWorkers = false;
-    // Manual-reset, each set once: the surface is made; every picture is
-    // decoded (so none is prepared while another thread still writes it).
-    HANDLE surfaceReady = nullptr, allDecoded = nullptr;
-    // Auto-reset: a load has settled since the window's thread last looked.
-    HANDLE loadSettled = nullptr;
-    // A token for each square that may be in flight at once.
-    HANDLE stretchTokens = nullptr;
-    std::array<HANDLE, kSlotCount> workers{};
+    int tokens = kImagesInFlight;  // images that may be made before others are uploaded
+    std::array<bool, kSlotCount> settled{};  // stretched, or left as a packed bitmap
+    TextureScratch spare;  // the last uploaded image's memory, for the next of its edge
+
+    std::array<std::thread, kSlotCount> workers{};
     int workerCount = 0;
 };

@@ -1,5 +1,7 @@
 #include "saver/scene/SceneCore.h"
 
+#include <algorithm>
+
 #include "saver/scene/Motion.h"
 
 void StartScene(SceneCore& scene, std::uint32_t seed) {
@@ -20,6 +22,22 @@ ShowHead ReadSceneShow(SceneCore& scene, ShowFile& file) {
             ShufflePictureOrder(scene.order, scene.pictureCount, head.settings.titleFirst != 0, scene.random);
     }
     return head;
+}
+
+void StartFromView(SceneCore& scene, int view) {
+    if (view <= 0) return;
+    if (scene.mode != ShowMode::Gallery) {
+        scene.yAngle = static_cast<std::uint32_t>(view * 180 + view / 2 * 30) % 360;
+        return;
+    }
+    if (scene.settings.titleFirst != 0) {
+        std::int32_t position = 0;
+        DropTitlePicture(scene.order, scene.pictureCount, position);
+        scene.settings.titleFirst = 0;
+    }
+    if (scene.pictureCount < 2) return;
+    const int first = static_cast<int>((2LL * view) % scene.pictureCount);
+    std::rotate(scene.order.begin(), scene.order.begin() + first, scene.order.begin() + scene.pictureCount);
 }
 
 CreationLoads PlanFirstView(const SceneCore& scene, ShowFile& file, long pictureTableOffset) {

@@ -33,6 +33,14 @@ void StartScene(SceneCore& scene, std::uint32_t seed);
 // name and the picture table.
 ShowHead ReadSceneShow(SceneCore& scene, ShowFile& file);
 
+// The scene of another monitor shows the same show from another point, so
+// that no two monitors show the same frame: view 0 (the primary monitor)
+// leaves the scene as it is; for view k a gallery's order begins k spreads
+// (two pictures each) later, without the title picture, which only the
+// primary shows; a shape starts turned k x 180 + (k / 2) x 30 degrees about
+// its y axis. Between ReadSceneShow and PlanFirstView.
+void StartFromView(SceneCore& scene, int view);
+
 // The slots of the first view, and how many of them the creation prepares.
 CreationLoads PlanFirstView(const SceneCore& scene, ShowFile& file, long pictureTableOffset);
 int FirstViewSlotCount(const SceneCore& scene);

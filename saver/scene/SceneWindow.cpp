@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <utility>
 
 #include "saver/jukebox/Jukebox.h"
 #include "saver/picture/BitmapFile.h"
@@ -15,6 +16,7 @@
 #include "saver/scene/GlSurface.h"
 #include "saver/scene/Motion.h"
 #include "saver/scene/PictureLoads.h"
+#include "saver/scene/PictureSlot.h"
 #include "saver/scene/PrepareTexture.h"
 #include "saver/scene/SceneCore.h"
 #include "saver/scene/ShapeBuilder.h"
@@ -36,7 +38,7 @@ struct SceneState {
     char showFilePath[kPathSize] = {};
     HGLRC renderingContext = nullptr;
     HPALETTE scenePalette = nullptr;
-    bool preview = false;
+    SceneCreation creation;
 };
 
 SceneState& StateOf(HWND hwnd) { return *reinterpret_cast<SceneState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
@@ -75,9 +77,11 @@ bool ReadShow(HWND hwnd, SceneState& scene, PictureLoads& pictures) {
     if (!file.IsOpen()) return false;
 
     const ShowHead head = ReadSceneShow(scene.core, file);
-    // Full screen only: a preview stays silent.
-    if (!scene.preview) StartJukebox(hwnd, scene.showFilePath, head.name.c_str(), scene.core.random);
-    pictures.Start(hwnd, scene.showFilePath, PlanFirstView(scene.core, file, head.pictureTableOffset));
+    // Full screen only, once: a preview and the other monitors stay silent.
+    if (!scene.creation.preview && scene.creation.view == 0)
+        StartJukebox(hwnd, scene.showFilePath, head.name.c_str(), scene.core.random);
+    StartFromView(scene.core, scene.creation.view);
+    pictures.Start(scene.showFilePath, PlanFirstView(scene.core, file, head.pictureTableOffset));
     return true;
 }
 
@@ -95,7 +99,8 @@ void CreateSurface(HWND hwnd, SceneState& scene, PictureLoads& pictures) {
         }
         ScopedCurrentContext current(dc.Get(), scene.renderingContext);
         LogTiming("rendering context");
-        pictures.SurfaceReady(MaxTextureSize(), scene.scenePalette);
+        // The palette's stretch belongs to this thread.
+        pictures.SurfaceReady(MaxTextureSize(), scene.scenePalette == nullptr);
         pictures.Finish(scene.slots);
         LogTiming("pictures loaded");
         PrepareSlotTextures(hwnd, scene.slots, FirstViewSlotCount(scene.core), scene.scenePalette);
@@ -110,7 +115,7 @@ void CreateSurface(HWND hwnd, SceneState& scene, PictureLoads& pictures) {
 LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA& create) {
     LogTiming("scene window creation");
     auto* scene = new SceneState;
-    if (const auto* creation = static_cast<const SceneCreation*>(create.lpCreateParams)) scene->preview = creation->preview;
+    if (const auto* creation = static_cast<const SceneCreation*>(create.lpCreateParams)) scene->creation = *creation;
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(scene));
     StartScene(scene->core, GetTickCount());
     PictureLoads pictures;
@@ -159,14 +164,6 @@ LRESULT RealizeScenePalette(HWND hwnd, const SceneState& scene) {
     return static_cast<LRESULT>(changed);
 }
 
-// Frees a slot's packed bitmap and texture image and clears all its fields;
-// its texture object has gone with DeleteSlotTextures or the context.
-void EmptySlot(PictureSlot& slot) {
-    if (slot.bitmap) FreeBitmap(slot.bitmap);
-    if (slot.textureSection) DeleteObject(slot.textureSection);
-    slot = PictureSlot{};
-}
-
 // Each step gets its own device context with the context current on it,
 // as every list build and the texture state are handed to the driver.
 void ApplyFixedTextureStateOn(HWND hwnd, const SceneState& scene) {
@@ -204,8 +201,8 @@ void Refill(HWND hwnd, SceneState& scene) {
     for (int k = 0; k < kSlotCount; ++k) {
         const int from = plan.keptFrom[static_cast<std::size_t>(k)];
         if (from < 0) continue;
-        kept[k] = scene.slots[from];
-        scene.slots[from].textureObject = 0;
+        kept[k] = std::move(scene.slots[from]);
+        scene.slots[from] = PictureSlot{};
     }
     // The other textures go before the new pictures are decoded, so the two
     // sets are never held at once.
@@ -220,13 +217,13 @@ void Refill(HWND hwnd, SceneState& scene) {
     CreationLoads fresh{};
     for (int k = 0; k < kSlotCount; ++k) {
         if (kept[k].textureObject)
-            scene.slots[k] = kept[k];
+            scene.slots[k] = std::move(kept[k]);
         else
             fresh[static_cast<std::size_t>(k)] = plan.loads[static_cast<std::size_t>(k)];
     }
     PictureLoads pictures;
-    pictures.Start(hwnd, scene.showFilePath, fresh);
-    pictures.SurfaceReady(maxTextureSize, scene.scenePalette);
+    pictures.Start(scene.showFilePath, fresh);
+    pictures.SurfaceReady(maxTextureSize, scene.scenePalette == nullptr);
     {
         // Finish uploads each picture as soon as it is ready.
         ScopedGetDC dc(hwnd);
@@ -251,22 +248,16 @@ LRESULT OnTimer(HWND hwnd, SceneState& scene, WPARAM id) {
 }
 
 LRESULT OnDestroy(HWND hwnd, SceneState& scene) {
-    StopJukebox();
+    // The songs belong to the primary's scene; another monitor's leaves them.
+    if (scene.creation.view == 0) StopJukebox();
     KillTimer(hwnd, scene.motionTimerResult != 0 ? kMotionTimer : kRestTimer);
     wglMakeCurrent(nullptr, nullptr);
     if (scene.renderingContext) wglDeleteContext(scene.renderingContext);
     if (scene.scenePalette) DeleteObject(scene.scenePalette);
     scene.renderingContext = nullptr;
     scene.scenePalette = nullptr;
-    for (PictureSlot& slot : scene.slots) {
-        if (slot.bitmap) FreeBitmap(slot.bitmap);
-        slot.bitmap = nullptr;
-    }
     // The texture objects went with the rendering context.
-    for (PictureSlot& slot : scene.slots) {
-        if (slot.textureSection) DeleteObject(slot.textureSection);
-        slot = PictureSlot{};
-    }
+    for (PictureSlot& slot : scene.slots) EmptySlot(slot);
     return 0;
 }
 

@@ -10,6 +10,9 @@ inline constexpr char kSceneClassName[] = "3DOpenGLWnd";
 // CreateWindow parameter); without one, the scene runs as in full screen.
 struct SceneCreation {
     bool preview = false;  // inside the display settings: no songs
+    // 0 on the primary monitor; another monitor's scene shows the same show
+    // from another point, without the songs, which play once.
+    int view = 0;
 };
 
 LRESULT CALLBACK SceneWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,8 +2,11 @@
 
 #include <type_traits>
 
+#include "saver/picture/PictureLimits.h"
+#include "saver/scene/GlState.h"
 #include "saver/scene/ShapeBuilder.h"
 #include "saver/scene/Shapes.h"
+#include "saver/scene/TextureEdge.h"
 #include "saver/scene/TimingLog.h"
 
 static_assert(std::is_same_v<GLuint, decltype(PictureSlot::textureObject)>);
@@ -33,10 +36,28 @@ void BuildList(GLuint list, const std::vector<Face>& faces, const PictureSlot (&
 
 }  // namespace
 
-// The slot lets go of the section (deleted unless it is the scratch's):
-// the object holds the only copy from here on. Wrap and filters belong to
-// the object; without them it would wait for mipmaps and draw untextured.
-void UploadSlotTexture(PictureSlot& slot, const TextureScratch& scratch) {
+std::int32_t MaxTextureSize() {
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    std::int32_t edge = FloorPowerOfTwo(maxTextureSize > 0 ? maxTextureSize : 0);
+    if (edge > kMaxTextureEdge) edge = kMaxTextureEdge;
+    // The maximum counts no format and no memory: the proxy answers for a
+    // square of the slots' own format, with a width of 0 when it would not
+    // take one.
+    for (; edge > 0; edge /= 2) {
+        glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA, edge, edge, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        if (width == edge) break;
+    }
+    return edge;
+}
+
+// The slot lets go of its image (back to the scratch for the next picture
+// of its edge): the object holds the only copy from here on. Wrap and
+// filters belong to the object; without them it would wait for mipmaps and
+// draw untextured.
+void UploadSlotTexture(PictureSlot& slot, TextureScratch* scratch) {
     if (slot.textureObject) {
         glDeleteTextures(1, &slot.textureObject);
         slot.textureObject = 0;
@@ -45,7 +66,7 @@ void UploadSlotTexture(PictureSlot& slot, const TextureScratch& scratch) {
     for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
     }
     glGenTextures(1, &slot.textureObject);
-    if (slot.textureObject && slot.textureEdge > 0) {
+    if (slot.textureObject && slot.textureEdge > 0 && slot.texturePixels) {
         glBindTexture(GL_TEXTURE_2D, slot.textureObject);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
@@ -53,9 +74,13 @@ void UploadSlotTexture(PictureSlot& slot, const TextureScratch& scratch) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, slot.textureEdge, slot.textureEdge, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                     slot.texturePixels);
+                     slot.texturePixels.get());
         glBindTexture(GL_TEXTURE_2D, 0);
     }
+    if (scratch)
+        ReturnTexturePixels(slot, *scratch);
+    else
+        slot.texturePixels.reset();
     // An object without its image (no memory for it, say) would draw the
     // face untextured: the slot counts as empty, so the face shows the
     // picture before it and a refill does not keep the object.
@@ -64,31 +89,27 @@ void UploadSlotTexture(PictureSlot& slot, const TextureScratch& scratch) {
         slot.textureObject = 0;
         slot.textureEdge = 0;
     }
-    if (slot.textureSection && slot.textureSection != scratch.image) DeleteObject(slot.textureSection);
-    slot.textureSection = nullptr;
-    slot.texturePixels = nullptr;
 }
 
-void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slotCount, HPALETTE scenePalette) {
+void PrepareSlotTextures(PictureSlot (&slots)[kSlotCount], int slotCount, std::int32_t maxTextureSize) {
     if (slotCount > kSlotCount) slotCount = kSlotCount;
     glDisable(GL_ALPHA_TEST);
     glEnable(GL_TEXTURE_2D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Slot by slot, so that one pair of squares serves every picture of an
-    // edge: each image is in its texture object before the next is drawn.
-    // A slot may come with its texture image made already.
+    // Slot by slot, so that one image serves every picture of an edge: each
+    // is in its texture object before the next is made. A slot may come
+    // with its texture image made already.
     TextureScratch scratch;
     for (int k = 0; k < slotCount; ++k) {
         PictureSlot& slot = slots[k];
         if (slot.bitmap) {
-            PrepareTexture(window, slot, scenePalette, scratch);  // fourth bytes 255 already
+            PrepareSlotImage(slot, maxTextureSize, &scratch);  // fourth bytes 255 already
             LogTiming("texture image", k);
         }
-        if (!slot.textureSection) continue;
-        UploadSlotTexture(slot, scratch);
+        if (!slot.texturePixels) continue;
+        UploadSlotTexture(slot, &scratch);
         LogTiming("texture object", k);
     }
-    ReleaseTextureScratch(scratch);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

@@ -1,32 +1,32 @@
 #pragma once
-// The prepared picture slots become texture objects and display lists: list
-// 1 the shape (in a gallery the turning page), list 2 the gallery's resting
-// pages. The lists bind the slots' texture objects face by face.
+// The picture slots become texture objects and display lists: list 1 the
+// shape (in a gallery the turning page), list 2 the gallery's resting
+// pages. The lists bind the slots' texture objects face by face. Plain
+// OpenGL 1.1; every call needs the scene's rendering context current.
 
-#include <windows.h>
+#include <cstdint>
 
-#include <GL/gl.h>
-
-#include "saver/scene/GlState.h"
-#include "saver/scene/PrepareTexture.h"
+#include "saver/scene/PictureSlot.h"
 #include "saver/show/PictureSequencing.h"
 
-// For slots 0 to slotCount - 1 that hold a bitmap or a texture image, in
-// turn: the texture image (every texel's fourth byte 255) unless the slot
-// has it already, then the image specified once into the slot's own
-// texture object, and the slot holds no section. Needs the rendering
-// context current.
-void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slotCount, HPALETTE scenePalette);
+// The largest texture edge the current context takes for a slot's image:
+// GL_MAX_TEXTURE_SIZE, at most kMaxTextureEdge, halved until the context's
+// proxy texture accepts a square of it; 0 without a context.
+std::int32_t MaxTextureSize();
 
 // The slot's texture image specified into a texture object of its own
-// (GL_RGBA, no mipmaps, clamped, nearest texels); the slot then holds no
-// section. An image the GL does not take leaves the slot empty: edge 0 and
-// no object. The scratch's image is the caller's to release. Needs the
-// rendering context current.
-void UploadSlotTexture(PictureSlot& slot, const TextureScratch& scratch);
+// (GL_RGBA, no mipmaps, clamped, nearest texels); the image then goes back
+// to the scratch (or is freed without one): the object holds the only copy.
+// An image the GL does not take leaves the slot empty: edge 0 and no object.
+void UploadSlotTexture(PictureSlot& slot, TextureScratch* scratch = nullptr);
 
-// Deletes the slots' texture objects. Needs the rendering context current;
-// deleting the context deletes them too.
+// For slots 0 to slotCount - 1 that hold a packed bitmap or a texture
+// image, in turn: the image made (PrepareSlotImage at maxTextureSize)
+// unless the slot has it already, then uploaded. One scratch serves them
+// all, each image in its object before the next is made.
+void PrepareSlotTextures(PictureSlot (&slots)[kSlotCount], int slotCount, std::int32_t maxTextureSize);
+
+// Deletes the slots' texture objects; deleting the context deletes them too.
 void DeleteSlotTextures(PictureSlot (&slots)[kSlotCount]);
 
 // Lists 1 (and 2 in a gallery) from the slots as creation leaves them.

@@ -1,13 +1,16 @@
 #include "saver/scene/TimingLog.h"
 
-#include <windows.h>
-
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
+constexpr std::size_t kLogPathSize = 260;
+
 struct TimingLogFile {
-    char path[MAX_PATH] = {};
+    char path[kLogPathSize] = {};
     bool checked = false;
 };
 
@@ -18,16 +21,14 @@ TimingLogFile g_log;
 void LogTiming(const char* step, int slot) {
     if (!g_log.checked) {
         g_log.checked = true;
-        const DWORD length = GetEnvironmentVariableA("FACETRY_TIMING_LOG", g_log.path, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH) g_log.path[0] = '\0';
+        const char* named = std::getenv("FACETRY_TIMING_LOG");
+        if (named && std::strlen(named) < kLogPathSize) std::snprintf(g_log.path, kLogPathSize, "%s", named);
     }
     if (!g_log.path[0]) return;
-    LARGE_INTEGER now{}, frequency{};
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     std::FILE* file = std::fopen(g_log.path, "a");
     if (!file) return;
-    const double seconds = static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
     if (slot >= 0)
         std::fprintf(file, "%.4f %s %d\n", seconds, step, slot);
     else

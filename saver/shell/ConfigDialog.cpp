@@ -1,5 +1,6 @@
 // The configuration dialog: the show's name and description from its show
-// file, the "Sound" setting of the jukebox, the header note, and the three
+// file, the saver's settings ("Sound", "Smooth", "EveryMonitor"), the
+// header note, and the three
 // small dialogs and the maker's web site behind its buttons.
 
 #include <string>
@@ -11,7 +12,7 @@
 #include "saver/resources/ResourceIds.h"
 #include "saver/shell/ConfigAddresses.h"
 #include "saver/shell/ConfigText.h"
-#include "saver/shell/SoundSetting.h"
+#include "saver/shell/SaverSettings.h"
 #include "saver/show/ShowFile.h"
 #include "saver/show/ShowFolder.h"
 #include "saver/win32/Guards.h"
@@ -80,10 +81,23 @@ void SetTitle(HWND dialog) {
     SetWindowTextA(dialog, title);
 }
 
-// The box shows what the jukebox will do; without a show it is ticked.
-void ShowStoredSound(HWND dialog) {
-    const bool ticked = !g_config.showRead || ReadSoundSetting(g_config.showName);
-    CheckDlgButton(dialog, IDC_ENABLE_SOUND, ticked ? BST_CHECKED : BST_UNCHECKED);
+// The settings' boxes, each stored under its value in the show's key.
+struct SettingBox {
+    int id;
+    const char* valueName;
+};
+constexpr SettingBox kSettingBoxes[] = {
+    {IDC_ENABLE_SOUND, kSoundValueName},
+    {IDC_SMOOTH_PICTURES, kSmoothValueName},
+    {IDC_EVERY_MONITOR, kEveryMonitorValueName},
+};
+
+// The boxes show what the saver will do; without a show they are ticked.
+void ShowStoredSettings(HWND dialog) {
+    for (const SettingBox& box : kSettingBoxes) {
+        const bool ticked = !g_config.showRead || ReadSaverSwitch(g_config.showName, box.valueName);
+        CheckDlgButton(dialog, box.id, ticked ? BST_CHECKED : BST_UNCHECKED);
+    }
 }
 
 BOOL OnInitDialog(HWND dialog) {
@@ -108,14 +122,15 @@ BOOL OnInitDialog(HWND dialog) {
     SetDlgItemTextA(dialog, IDC_SHOW_NAME, name.c_str());
     if (!HasSongs(showFilePath)) ShowWindow(GetDlgItem(dialog, IDC_ENABLE_SOUND), SW_HIDE);
     SetTitle(dialog);
-    ShowStoredSound(dialog);
+    ShowStoredSettings(dialog);
     SetDlgItemTextA(dialog, IDC_SHOW_DESCRIPTION, description.c_str());
     return TRUE;
 }
 
-void StoreSound(HWND dialog) {
+void StoreSettings(HWND dialog) {
     if (!g_config.showRead) return;
-    StoreSoundSetting(g_config.showName, IsDlgButtonChecked(dialog, IDC_ENABLE_SOUND) == BST_CHECKED);
+    for (const SettingBox& box : kSettingBoxes)
+        StoreSaverSwitch(g_config.showName, box.valueName, IsDlgButtonChecked(dialog, box.id) == BST_CHECKED);
 }
 
 // Started without arguments, the saver was configured on its own: the
@@ -160,7 +175,7 @@ void RunSmallDialog(HWND owner, int id, DLGPROC procedure) {
 BOOL OnCommand(HWND dialog, int id) {
     switch (id) {
     case IDOK:
-        StoreSound(dialog);
+        StoreSettings(dialog);
         EndConfiguration(dialog, id);
         return TRUE;
     case IDCANCEL:

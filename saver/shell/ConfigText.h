@@ -8,8 +8,12 @@
 inline constexpr char kSettingsKeyPrefix[] = "Software\\Orlenbrook\\Made with Fotovane\\";
 // The registry refuses longer key paths; a name that does not fit gets no key.
 inline constexpr std::size_t kMaxSettingsKeyPath = 255;
-// The saver's one user setting under that key: REG_DWORD, 0 turns the songs off.
+// The saver's user settings under that key, each a REG_DWORD that only a
+// stored 0 turns off: the songs, the smoothed pictures, a show on every
+// monitor.
 inline constexpr char kSoundValueName[] = "Sound";
+inline constexpr char kSmoothValueName[] = "Smooth";
+inline constexpr char kEveryMonitorValueName[] = "EveryMonitor";
 inline constexpr std::size_t kNoteBufferSize = 256;
 inline constexpr std::size_t kNoteLength = 57;
 

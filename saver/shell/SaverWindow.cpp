@@ -1,11 +1,14 @@
 // The saver window: finds the show file, reads the banner, leaves a band at
 // the bottom of the primary monitor for it and scrolls it there, and keeps a
 // scene window over the rest while the saver has the focus. In full screen
-// the window covers every monitor; all but the primary one stay black.
+// the window covers every monitor; each other monitor gets a scene window of
+// its own that shows the show from another point ("EveryMonitor", on unless
+// stored as 0), or stays black.
 
 #include "platform/scrnsave/ScreenSaver.h"
 #include "saver/scene/SceneWindow.h"
 #include "saver/shell/Marquee.h"
+#include "saver/shell/SaverSettings.h"
 #include "saver/show/ShowFile.h"
 #include "saver/show/ShowFolder.h"
 #include "saver/win32/Guards.h"
@@ -19,6 +22,13 @@ constexpr UINT kScenePeriod = 1000;
 constexpr UINT kMeasureFlags = DT_SINGLELINE | DT_NOCLIP | DT_EXTERNALLEADING | DT_CALCRECT | DT_NOPREFIX;
 constexpr UINT kDrawFlags = DT_SINGLELINE | DT_NOCLIP | DT_EXTERNALLEADING | DT_NOPREFIX;
 static_assert(kMeasureFlags == 0xF20 && kDrawFlags == 0xB20);
+constexpr int kMaxOtherMonitors = 15;
+
+// Another monitor's scene: where it lies in the saver window, and its window.
+struct OtherScene {
+    PixelRect inWindow;
+    HWND window = nullptr;
+};
 
 struct SaverState {
     bool preview = false;
@@ -34,6 +44,8 @@ struct SaverState {
     int wrapDistance = 0;  // 0: the banner was not measured
     int marqueeOffset = kMarqueeStart;
     HWND sceneWindow = nullptr;
+    OtherScene others[kMaxOtherMonitors];
+    int otherCount = 0;
     UINT_PTR sceneTimerResult = 0;
     char showFilePath[kPathSize] = {};
 };
@@ -55,14 +67,55 @@ void RegisterSceneClass(HINSTANCE instance) {
     RegisterClassA(&wc);  // already registered by an earlier saver window: fine
 }
 
-void CreateSceneWindow(HWND hwnd) {
+HWND CreateScene(HWND hwnd, const SceneCreation& creation, int x, int y, int width, int height) {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWLP_HINSTANCE));
+    return CreateWindowExA(0, kSceneClassName, "", WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                           x, y, width, height, hwnd, nullptr, instance, const_cast<SceneCreation*>(&creation));
+}
+
+// The primary's scene above the banner's band, then one for each other
+// monitor, each from its own point of the show.
+void CreateSceneWindows(HWND hwnd) {
     SceneCreation creation;
     creation.preview = g_saver.preview;
-    g_saver.sceneWindow = CreateWindowExA(0, kSceneClassName, "",
-                                          WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                                          g_saver.sceneInWindow.x, g_saver.sceneInWindow.y, g_saver.saverRect.right,
-                                          g_saver.saverRect.bottom, hwnd, nullptr, instance, &creation);
+    g_saver.sceneWindow = CreateScene(hwnd, creation, g_saver.sceneInWindow.x, g_saver.sceneInWindow.y,
+                                      g_saver.saverRect.right, g_saver.saverRect.bottom);
+    for (int k = 0; k < g_saver.otherCount; ++k) {
+        OtherScene& other = g_saver.others[k];
+        creation.view = k + 1;
+        other.window = CreateScene(hwnd, creation, other.inWindow.left, other.inWindow.top, other.inWindow.Width(),
+                                   other.inWindow.Height());
+    }
+}
+
+void DestroySceneWindows() {
+    if (g_saver.sceneWindow) DestroyWindow(g_saver.sceneWindow);
+    g_saver.sceneWindow = nullptr;
+    for (int k = 0; k < g_saver.otherCount; ++k) {
+        if (g_saver.others[k].window) DestroyWindow(g_saver.others[k].window);
+        g_saver.others[k].window = nullptr;
+    }
+}
+
+BOOL CALLBACK AddOtherMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
+    const auto* layout = reinterpret_cast<const FullScreenLayout*>(param);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(monitor, &info) || (info.dwFlags & MONITORINFOF_PRIMARY)) return TRUE;
+    if (g_saver.otherCount >= kMaxOtherMonitors) return FALSE;
+    const RECT& r = info.rcMonitor;
+    const PixelRect inWindow = ScreenToWindow(*layout, PixelRect{r.left, r.top, r.right, r.bottom});
+    if (inWindow.Width() > 0) g_saver.others[g_saver.otherCount++].inWindow = inWindow;
+    return TRUE;
+}
+
+// The monitors other than the primary, when the show is to cover them.
+void FindOtherMonitors(const FullScreenLayout& layout) {
+    ShowFile file(g_saver.showFilePath);
+    if (!file.IsOpen()) return;
+    const ShowHead head = ReadShowHead(file);
+    if (!ReadSaverSwitch(head.name.c_str(), kEveryMonitorValueName)) return;
+    EnumDisplayMonitors(nullptr, nullptr, AddOtherMonitor, reinterpret_cast<LPARAM>(&layout));
 }
 
 // One line in the desktop's default font; the band below the scene gets
@@ -85,11 +138,12 @@ LRESULT OnCreate(HWND hwnd) {
     g_saver = SaverState{};
     const HWND parent = GetParent(hwnd);
     g_saver.preview = parent != nullptr;
+    FullScreenLayout layout{};
     if (g_saver.preview) {
         GetClientRect(parent, &g_saver.saverRect);
         SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, SPIF_SENDCHANGE);
     } else {
-        const FullScreenLayout layout = CurrentFullScreenLayout();
+        layout = CurrentFullScreenLayout();
         const PixelRect primary = layout.primaryInWindow;
         const PixelRect onScreen = WindowToScreen(layout, primary);
         g_saver.saverRect = RECT{0, 0, primary.Width(), primary.Height()};
@@ -102,7 +156,8 @@ LRESULT OnCreate(HWND hwnd) {
     if (!ReadBanner(g_saver.showFilePath, g_saver.banner)) return -1;
 
     if (HasBanner() && !g_saver.preview) MeasureBanner();
-    CreateSceneWindow(hwnd);
+    if (!g_saver.preview) FindOtherMonitors(layout);
+    CreateSceneWindows(hwnd);
     if (HasBanner()) SetTimer(hwnd, kMarqueeTimer, kMarqueePeriod, nullptr);
     return 0;
 }
@@ -136,7 +191,7 @@ void OnMarqueeTick() {
 void OnSceneTimer(HWND hwnd) {
     KillTimer(hwnd, kSceneTimer);
     g_saver.sceneTimerResult = 0;
-    if (!g_saver.sceneWindow) CreateSceneWindow(hwnd);
+    if (!g_saver.sceneWindow) CreateSceneWindows(hwnd);
 }
 
 void OnTimer(HWND hwnd, UINT_PTR id) {
@@ -150,10 +205,7 @@ void OnSetFocus(HWND hwnd) { g_saver.sceneTimerResult = SetTimer(hwnd, kSceneTim
 
 void OnKillFocus(HWND hwnd) {
     if (g_saver.sceneTimerResult) KillTimer(hwnd, kSceneTimer);
-    if (g_saver.sceneWindow) {
-        DestroyWindow(g_saver.sceneWindow);
-        g_saver.sceneWindow = nullptr;
-    }
+    DestroySceneWindows();
 }
 
 void OnDestroy(HWND hwnd) {

@@ -98,7 +98,8 @@ TEST_F(Configure, ShowsTheShowsNameDescriptionAndButtons) {
     EXPECT_EQ(InkIn(RECT{description.left, description.top + lineHeight + 4, description.right - 20,
                          description.bottom}),
               0);
-    for (int id : {IDOK, IDCANCEL, IDC_WARRANTY, IDC_MAKE_YOUR_OWN, IDC_TROUBLESHOOTING, IDC_WEB_SITE, IDC_ENABLE_SOUND}) {
+    for (int id : {IDOK, IDCANCEL, IDC_WARRANTY, IDC_MAKE_YOUR_OWN, IDC_TROUBLESHOOTING, IDC_WEB_SITE, IDC_ENABLE_SOUND,
+                   IDC_SMOOTH_PICTURES, IDC_EVERY_MONITOR}) {
         HWND control = GetDlgItem(dialog, id);
         ASSERT_NE(control, nullptr) << id;
         EXPECT_TRUE(IsWindowVisible(control)) << id;

@@ -1,8 +1,9 @@
 // Facetry.scr full screen on a desktop of two monitors (an X server of its
 // own, started by scripts/monitors-test.sh with the layout given as the
-// argument): the saver covers both, the show and its banner keep to the
-// primary monitor, the other stays black, and the mouse ends the saver
-// from either monitor.
+// argument): the saver covers both; the show with its banner fills the
+// primary monitor and, unless "EveryMonitor" is stored as 0, the same show
+// from another point fills the other (else it stays black); the mouse ends
+// the saver from either monitor.
 //
 // The judges: the window layout, the root window (whose background the
 // script paints white, so that an uncovered monitor shows) for the black
@@ -18,6 +19,7 @@
 
 #include "tests/e2e/scene/SceneCapture.h"
 #include "tests/e2e/scene/SceneShow.h"
+#include "saver/shell/ConfigText.h"
 #include "tests/e2e/support/E2E.h"
 
 namespace {
@@ -100,7 +102,24 @@ bool MoveMouseTo(int screenX, int screenY, const RECT& virtualScreen) {
                                    std::to_string(screenY - virtualScreen.top));
 }
 
-TEST(Monitors, TheSaverCoversBothMonitorsAndShowsOnThePrimary) {
+void StoreEveryMonitor(const std::string& showName, DWORD value) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (kSettingsKeyPrefix + showName).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, kEveryMonitorValueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+}
+
+void ForgetSettings(const std::string& showName) { RegDeleteKeyA(HKEY_CURRENT_USER, (kSettingsKeyPrefix + showName).c_str()); }
+
+// Shown on every monitor (the default) or on the primary alone; the mouse
+// that ends the saver moves on the other monitor in the first case and on
+// the primary in the second.
+class TwoMonitors : public testing::TestWithParam<bool> {};
+
+TEST_P(TwoMonitors, TheSaverCoversBothMonitorsAndShowsOnThePrimaryAndAsAskedOnTheOther) {
+    const bool everyMonitor = GetParam();
     const Monitors monitors = FindMonitors();
     ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 2) << "the test's X server has two monitors";
     ASSERT_EQ(monitors.count, 2);
@@ -122,19 +141,31 @@ TEST(Monitors, TheSaverCoversBothMonitorsAndShowsOnThePrimary) {
         FAIL() << "unknown layout \"" << g_layout << "\"";
     }
 
-    Rgb red{255, 0, 0};
+    // A still panel, red in front and blue behind: the other monitor's
+    // scene starts turned about, so it shows the back.
+    const Rgb red{255, 0, 0}, blue{0, 0, 255};
     ShowContent content;
     content.settings.faceCount = 2;
     content.settings.pictureCount = 2;
-    content.pictures = {scene_e2e::SolidJpeg(64, 48, red), scene_e2e::SolidJpeg(64, 48, red)};
+    content.pictures = {scene_e2e::SolidJpeg(64, 48, red), scene_e2e::SolidJpeg(64, 48, blue)};
     content.banner = "Two monitors";
-    scene_e2e::ShowFolder show("Monitors Show", content);
+    const std::string showName = "Monitors Show";
+    content.name = showName;
+    scene_e2e::ShowFolder show(showName, content);
+    ForgetSettings(showName);
+    if (!everyMonitor) StoreEveryMonitor(showName, 0);
     e2e::Process process;
     ASSERT_TRUE(process.Start(show.Scr(), "/s"));
     HWND window = e2e::WaitForTopLevelWindow(process, scene_e2e::kSaverClass, scene_e2e::kStartTimeout);
     ASSERT_NE(window, nullptr);
     HWND scene = e2e::WaitForChildWindow(window, scene_e2e::kSceneClass, scene_e2e::kStartTimeout);
     ASSERT_NE(scene, nullptr);
+    // The primary's scene is the one at the screen's origin.
+    for (HWND child = FindWindowExA(window, nullptr, scene_e2e::kSceneClass, nullptr); child;
+         child = FindWindowExA(window, child, scene_e2e::kSceneClass, nullptr)) {
+        const RECT r = e2e::ScreenRectOf(child);
+        if (r.left == 0 && r.top == 0) scene = child;
+    }
 
     const RECT saverRect = e2e::ScreenRectOf(window);
     EXPECT_EQ(saverRect.left, virtualScreen.left);
@@ -178,16 +209,53 @@ TEST(Monitors, TheSaverCoversBothMonitorsAndShowsOnThePrimary) {
     EXPECT_TRUE(scene_e2e::ColorAt(frame, width / 2, sceneRect.bottom / 2, red));
     EXPECT_TRUE(scene_e2e::BlackAt(frame, 8, 8));
 
-    const Census second = Count(root, virtualScreen, monitors.secondary);
-    EXPECT_EQ(second.bright + second.other, 0) << "the second monitor shows black, not the desktop";
-    EXPECT_GT(second.black, 0);
+    // Without a scene there the root shows the saver window's black, not
+    // the desktop. (Over a scene it shows whatever lay there before, as
+    // over the primary's: this Wine never copies a GL child to the screen.)
+    if (!everyMonitor) {
+        const Census second = Count(root, virtualScreen, monitors.secondary);
+        EXPECT_EQ(second.bright + second.other, 0) << "the second monitor shows black, not the desktop";
+        EXPECT_GT(second.black, 0);
+    }
 
-    // The mouse moved on the second monitor ends the saver.
+    // The other monitor's scene window covers it whole, and its frame (of
+    // that monitor's size) shows the panel's back.
+    const int secondWidth = monitors.secondary.right - monitors.secondary.left;
+    const int secondHeight = monitors.secondary.bottom - monitors.secondary.top;
+    ASSERT_NE(secondWidth * 1000 + secondHeight, width * 1000 + sceneRect.bottom) << "the frames are told by size";
+    HWND other = nullptr;
+    for (HWND child = FindWindowExA(window, nullptr, scene_e2e::kSceneClass, nullptr); child;
+         child = FindWindowExA(window, child, scene_e2e::kSceneClass, nullptr))
+        if (child != scene) other = child;
+    const Frame secondFrame = scene_e2e::CaptureGlWindow(secondWidth, secondHeight);
+    if (everyMonitor) {
+        ASSERT_NE(other, nullptr) << "a scene window on the other monitor";
+        const RECT otherRect = e2e::ScreenRectOf(other);
+        EXPECT_EQ(otherRect.left, monitors.secondary.left);
+        EXPECT_EQ(otherRect.top, monitors.secondary.top);
+        EXPECT_EQ(otherRect.right, monitors.secondary.right);
+        EXPECT_EQ(otherRect.bottom, monitors.secondary.bottom);
+        ASSERT_FALSE(secondFrame.Empty()) << "the other monitor's frame could not be read";
+        secondFrame.SavePng(std::string(FACETRY_E2E_SHOTS) + "/monitors-second-scene-" + g_layout + ".png");
+        EXPECT_TRUE(scene_e2e::ColorAt(secondFrame, secondWidth / 2, secondHeight / 2, blue))
+            << "the same show from another point: the panel's back";
+        EXPECT_TRUE(scene_e2e::BlackAt(secondFrame, 8, 8));
+    } else {
+        EXPECT_EQ(other, nullptr) << "no scene on the other monitor";
+        EXPECT_TRUE(secondFrame.Empty()) << "no frame of the other monitor's size";
+    }
+
+    // The mouse moved on either monitor ends the saver.
     ASSERT_TRUE(process.Running());
-    ASSERT_TRUE(MoveMouseTo((monitors.secondary.left + monitors.secondary.right) / 2,
-                            (monitors.secondary.top + monitors.secondary.bottom) / 2, virtualScreen));
-    EXPECT_TRUE(process.WaitForExit(10000)) << "mouse movement on the second monitor ends the saver";
+    const RECT& moved = everyMonitor ? monitors.secondary : monitors.primary;
+    ASSERT_TRUE(MoveMouseTo((moved.left + moved.right) / 2 + 5, (moved.top + moved.bottom) / 2 + 5, virtualScreen));
+    EXPECT_TRUE(process.WaitForExit(10000)) << "mouse movement on " << (everyMonitor ? "the second" : "the primary")
+                                            << " monitor ends the saver";
+    ForgetSettings(showName);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shows, TwoMonitors, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "OnEveryMonitor" : "OnThePrimaryOnly"; });
 
 }  // namespace
 

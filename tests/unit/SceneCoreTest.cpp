@@ -220,4 +220,58 @@ TEST(SceneCore, TwoScenesKeepTheirOwnState) {
     EXPECT_EQ(a.orbitTilt, b.orbitTilt) << "the same seed draws the same tilt";
 }
 
+// Every other monitor shows the same gallery from another point: its first
+// pages show other pictures than the primary's, the title only on the
+// primary, and page after page it still shows every other picture.
+TEST(SceneCore, AnotherMonitorShowsOtherPagesOfTheSameGallery) {
+    for (bool titleFirst : {false, true}) {
+        const std::string path = WriteGallery(6, titleFirst, -60);
+        std::vector<std::vector<std::int32_t>> firstViews;
+        for (int view = 0; view < 3; ++view) {
+            Host host;
+            StartScene(host.core, 7);
+            ShowFile file(path.c_str());
+            const ShowHead head = ReadSceneShow(host.core, file);
+            host.pictures.assign(host.core.order.begin(), host.core.order.begin() + host.core.pictureCount);
+            StartFromView(host.core, view);
+            host.Load(PlanFirstView(host.core, file, head.pictureTableOffset));
+            const std::int32_t title = host.pictures[0];
+            firstViews.push_back({host.slots[0].picture, host.slots[1].picture, host.slots[2].picture});
+            std::vector<bool> seen(host.pictures.size());
+            for (int page = 0; page < 8; ++page) {
+                for (const Slot& slot : host.slots)
+                    if (slot.textured) seen[static_cast<std::size_t>(host.Index(slot.picture))] = true;
+                ASSERT_TRUE(host.TurnUntilLanded());
+                host.Refill();
+            }
+            for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_TRUE(seen[i]) << "view " << view << ", picture " << i;
+            if (titleFirst && view > 0) {
+                EXPECT_FALSE(seen[0]) << "the title shows on the primary only";
+            }
+            if (titleFirst && view == 0) {
+                EXPECT_EQ(firstViews.back()[0], title);
+            }
+        }
+        for (int view = 1; view < 3; ++view)
+            for (int earlier = 0; earlier < view; ++earlier)
+                EXPECT_NE(firstViews[static_cast<std::size_t>(view)][0], firstViews[static_cast<std::size_t>(earlier)][0])
+                    << "title first " << titleFirst << ": views " << earlier << " and " << view << " open on one page";
+        std::remove(path.c_str());
+    }
+}
+
+TEST(SceneCore, AnotherMonitorTurnsAShapeToAnotherSide) {
+    std::vector<std::uint32_t> angles;
+    for (int view = 0; view < 6; ++view) {
+        SceneCore core;
+        StartScene(core, 3);
+        core.mode = ShowMode::Cube;
+        StartFromView(core, view);
+        angles.push_back(CurrentFrame(core).yAngle);
+    }
+    EXPECT_EQ(angles[0], 0u) << "the primary starts as the show says";
+    for (std::size_t a = 0; a < angles.size(); ++a)
+        for (std::size_t b = a + 1; b < angles.size(); ++b) EXPECT_NE(angles[a], angles[b]) << a << " and " << b;
+}
+
 }  // namespace

@@ -47,4 +47,25 @@ INSTANTIATE_TEST_SUITE_P(
         // Systems before multiple monitors report no virtual screen.
         Case{"no virtual screen reported", {0, 0, 0, 0}, 640, 480, {0, 0, 640, 480}, {0, 0, 640, 480}}));
 
+// Another monitor's scene goes where that monitor lies inside the window.
+TEST(ScreenToWindow, PlacesEachMonitorInsideTheSaverWindow) {
+    struct MonitorCase {
+        const char* layout;
+        PixelRect virtualScreen;
+        PixelRect monitor;   // screen coordinates
+        PixelRect inWindow;  // expected
+    } const cases[] = {
+        {"right of the primary", {0, 0, 1440, 600}, {800, 0, 1440, 480}, {800, 0, 1440, 480}},
+        {"left of the primary", {-640, 0, 800, 600}, {-640, 0, 0, 480}, {0, 0, 640, 480}},
+        {"above the primary", {0, -480, 800, 600}, {0, -480, 640, 0}, {0, 0, 640, 480}},
+        {"the primary itself", {-640, 0, 800, 600}, {0, 0, 800, 600}, {640, 0, 1440, 600}},
+        {"reaching past the virtual screen: cut", {0, 0, 1440, 600}, {800, -20, 1500, 480}, {800, 0, 1440, 480}},
+        {"outside the window: nothing", {0, 0, 1440, 600}, {2000, 0, 2640, 480}, {}},
+    };
+    for (const MonitorCase& c : cases) {
+        const FullScreenLayout layout = LayOutFullScreen(c.virtualScreen, 800, 600);
+        EXPECT_EQ(ScreenToWindow(layout, c.monitor), c.inWindow) << c.layout;
+    }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/scrnsave/ScreenSaver.h"
@@ -38,41 +39,45 @@ bool KeyExists(const std::string& path) {
 }
 
 // Registry reads are live: what another writer stored shows at once.
-std::optional<DWORD> StoredSound(const std::string& keyPath) {
+std::optional<DWORD> StoredSetting(const std::string& keyPath, const char* valueName) {
     HKEY key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
     DWORD value = 0, size = sizeof value, type = 0;
-    const LONG status = RegQueryValueExA(key, kSoundValueName, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    const LONG status = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || type != REG_DWORD || size != 4) return std::nullopt;
     return value;
 }
 
-void StoreSound(const std::string& showName, DWORD value) {
+std::optional<DWORD> StoredSound(const std::string& keyPath) { return StoredSetting(keyPath, kSoundValueName); }
+
+void StoreSetting(const std::string& showName, const char* valueName, DWORD value) {
     HKEY key;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KeyPathOf(showName).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                               &key, nullptr),
               ERROR_SUCCESS);
-    RegSetValueExA(key, kSoundValueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegSetValueExA(key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     RegCloseKey(key);
 }
 
-// A "Sound" value that holds no data at all.
-void StoreEmptySound(const std::string& showName) {
+void StoreSound(const std::string& showName, DWORD value) { StoreSetting(showName, kSoundValueName, value); }
+
+// A setting's value that holds no data at all.
+void StoreEmptySetting(const std::string& showName, const char* valueName) {
     HKEY key;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KeyPathOf(showName).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                               &key, nullptr),
               ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(key, kSoundValueName, 0, REG_DWORD, nullptr, 0), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, valueName, 0, REG_DWORD, nullptr, 0), ERROR_SUCCESS);
     RegCloseKey(key);
 }
 
-void MakeKeyWithoutSound(const std::string& showName) {
+void MakeKeyWithoutSettings(const std::string& showName) {
     HKEY key;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KeyPathOf(showName).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                               &key, nullptr),
               ERROR_SUCCESS);
-    RegDeleteValueA(key, kSoundValueName);
+    for (const char* name : {kSoundValueName, kSmoothValueName, kEveryMonitorValueName}) RegDeleteValueA(key, name);
     RegCloseKey(key);
 }
 
@@ -237,44 +242,84 @@ TEST_F(ConfigDialog, ANameWithAnAmpersandShowsAsTyped) {
     DeleteKey("Tom & Jerry");
 }
 
-// What the registry holds before the dialog opens, and the box it shows.
-struct SoundCase {
+// The dialog's setting boxes and the values they stand for.
+struct SettingBox {
+    const char* name;
+    int id;
+    const char* valueName;
+};
+
+const SettingBox kSettingBoxes[] = {
+    {"Sound", IDC_ENABLE_SOUND, kSoundValueName},
+    {"Smooth", IDC_SMOOTH_PICTURES, kSmoothValueName},
+    {"EveryMonitor", IDC_EVERY_MONITOR, kEveryMonitorValueName},
+};
+
+// What the registry holds for a box's value before the dialog opens, and
+// the box it shows.
+struct StoredCase {
     const char* what;
     bool key;
     std::optional<DWORD> stored;
     bool ticked;
-    bool emptyValue = false;  // "Sound" there, but holding no data
+    bool emptyValue = false;  // the value there, but holding no data
 };
 
-const SoundCase kSoundCases[] = {
+const StoredCase kStoredCases[] = {
     {"no key: on", false, std::nullopt, true},
     {"key without value: on", true, std::nullopt, true},
     {"0: off", true, 0, false},
     {"1: on", true, 1, true},
-    {"other values: on, as the jukebox plays", true, 7, true},
-    {"a value with no data: on, as the jukebox plays", true, std::nullopt, true, true},
+    {"other values: on, as the saver takes them", true, 7, true},
+    {"a value with no data: on, as the saver takes it", true, std::nullopt, true, true},
 };
 
-void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.what; }
+class SettingFromRegistry : public ConfigDialog,
+                            public testing::WithParamInterface<std::tuple<SettingBox, StoredCase>> {};
 
-class SoundFromRegistry : public ConfigDialog, public testing::WithParamInterface<SoundCase> {};
-
-TEST_P(SoundFromRegistry, SetsTheBoxAndOkStoresItAsOneOrZero) {
-    const SoundCase& c = GetParam();
+TEST_P(SettingFromRegistry, SetsTheBoxAndOkStoresItAsOneOrZero) {
+    const auto& [box, c] = GetParam();
     WriteShow(kShowName, "");
     AddSong("juk00001.mp3");
-    if (c.stored) StoreSound(kShowName, *c.stored);
-    else if (c.emptyValue) StoreEmptySound(kShowName);
-    else if (c.key) MakeKeyWithoutSound(kShowName);
+    if (c.stored) StoreSetting(kShowName, box.valueName, *c.stored);
+    else if (c.emptyValue) StoreEmptySetting(kShowName, box.valueName);
+    else if (c.key) MakeKeyWithoutSettings(kShowName);
     ASSERT_EQ(KeyExists(KeyPathOf(kShowName)), c.key);
     Open();
-    EXPECT_EQ(Ticked(), c.ticked);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, box.id) == BST_CHECKED, c.ticked) << c.what;
     Command(IDOK);
-    EXPECT_EQ(StoredSound(KeyPathOf(kShowName)), std::optional<DWORD>(c.ticked ? 1 : 0));
+    EXPECT_EQ(StoredSetting(KeyPathOf(kShowName), box.valueName), std::optional<DWORD>(c.ticked ? 1 : 0)) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(ConfigDialog, SoundFromRegistry, testing::ValuesIn(kSoundCases),
-                         [](const auto& p) { return "Case" + std::to_string(p.index); });
+INSTANTIATE_TEST_SUITE_P(ConfigDialog, SettingFromRegistry,
+                         testing::Combine(testing::ValuesIn(kSettingBoxes), testing::ValuesIn(kStoredCases)),
+                         [](const auto& p) {
+                             return std::string(std::get<0>(p.param).name) + "Case" + std::to_string(p.index % 6);
+                         });
+
+// Each box stands for its own value only: clearing one stores 0 under its
+// name and leaves the others on.
+TEST_F(ConfigDialog, EachBoxStoresItsOwnValue) {
+    WriteShow(kShowName, "");
+    AddSong("juk00001.mp3");
+    for (const SettingBox& cleared : kSettingBoxes) {
+        DeleteKey(kShowName);
+        Open();
+        for (const SettingBox& box : kSettingBoxes) ASSERT_EQ(IsDlgButtonChecked(dialog, box.id), BST_CHECKED) << box.name;
+        SendMessageA(GetDlgItem(dialog, cleared.id), BM_CLICK, 0, 0);
+        Command(IDOK);
+        DestroyWindow(dialog);
+        for (const SettingBox& box : kSettingBoxes)
+            EXPECT_EQ(StoredSetting(KeyPathOf(kShowName), box.valueName), std::optional<DWORD>(&box == &cleared ? 0 : 1))
+                << "after clearing " << cleared.name << ": " << box.name;
+        Open();
+        for (const SettingBox& box : kSettingBoxes)
+            EXPECT_EQ(IsDlgButtonChecked(dialog, box.id) == BST_CHECKED, &box != &cleared)
+                << "read back after clearing " << cleared.name << ": " << box.name;
+        DestroyWindow(dialog);
+        dialog = nullptr;
+    }
+}
 
 TEST_F(ConfigDialog, OkStoresTheBoxAsTheUserLeftIt) {
     WriteShow(kShowName, "");

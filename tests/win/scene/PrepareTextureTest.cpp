@@ -1,5 +1,5 @@
 // Texture images made from packed bitmaps with a real GL context current:
-// edge, orientation, the fourth byte, and the life of the sections.
+// edge, orientation, the fourth byte, and the life of the images.
 
 #include <windows.h>
 
@@ -94,7 +94,8 @@ PictureSlot LoadedSlot(int width, int height) {
 }
 
 const std::uint8_t* Texel(const PictureSlot& slot, int x, int y) {
-    return static_cast<const std::uint8_t*>(slot.texturePixels) + (static_cast<std::size_t>(y) * slot.textureEdge + x) * 4;
+    return reinterpret_cast<const std::uint8_t*>(slot.texturePixels.get()) +
+           (static_cast<std::size_t>(y) * slot.textureEdge + x) * 4;
 }
 
 struct EdgeCase {
@@ -114,12 +115,7 @@ TEST_P(TextureEdges, TheSquareHasThePowerOfTwoEdgeAndTheWholePictureUpright) {
     EXPECT_EQ(PrepareTexture(gl.window, slot, nullptr), 1);
     EXPECT_EQ(slot.bitmap, nullptr) << "the packed bitmap is freed";
     ASSERT_EQ(slot.textureEdge, c.edge);
-    ASSERT_NE(slot.textureSection, nullptr);
-    DIBSECTION section{};
-    ASSERT_EQ(GetObjectA(slot.textureSection, sizeof section, &section), static_cast<int>(sizeof section));
-    EXPECT_EQ(section.dsBmih.biWidth, c.edge);
-    EXPECT_EQ(section.dsBmih.biHeight, c.edge) << "bottom-up";
-    EXPECT_EQ(section.dsBmih.biBitCount, 32);
+    ASSERT_NE(slot.texturePixels, nullptr);
     // Row 0 is the picture's bottom (blue), the last row its top (red).
     const std::uint8_t* bottom = Texel(slot, c.edge / 2, 0);
     const std::uint8_t* top = Texel(slot, c.edge / 2, c.edge - 1);
@@ -127,7 +123,6 @@ TEST_P(TextureEdges, TheSquareHasThePowerOfTwoEdgeAndTheWholePictureUpright) {
     EXPECT_EQ(bottom[2], 0);
     EXPECT_EQ(top[0], 0);
     EXPECT_EQ(top[2], 255);
-    DeleteObject(slot.textureSection);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, TextureEdges,
@@ -198,7 +193,7 @@ TEST_P(SystemStretch, TheTextureImageIsTheSystemsStretchOfThePicture) {
                   reinterpret_cast<const BITMAPINFO*>(reference), DIB_RGB_COLORS, SRCCOPY);
     GdiFlush();
     const auto* expected = static_cast<const std::uint32_t*>(pixels);
-    const auto* texels = static_cast<const std::uint32_t*>(slot.texturePixels);
+    const std::uint32_t* texels = slot.texturePixels.get();
     std::size_t differing = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(edge) * edge; ++i)
         differing += (expected[i] & 0xFFFFFFu) != (texels[i] & 0xFFFFFFu) ? 1 : 0;
@@ -206,7 +201,6 @@ TEST_P(SystemStretch, TheTextureImageIsTheSystemsStretchOfThePicture) {
     SelectObject(memory, previous);
     DeleteObject(section);
     DeleteDC(memory);
-    DeleteObject(slot.textureSection);
     FreeBitmap(reference);
 }
 
@@ -227,8 +221,7 @@ TEST(PrepareSlotTextures, EachPictureLivesInItsOwnTextureObjectWithEveryFourthBy
         ASSERT_GT(slot.textureEdge, 0);
         ASSERT_NE(slot.textureObject, 0u) << k;
         EXPECT_TRUE(glIsTexture(slot.textureObject)) << k;
-        EXPECT_EQ(slot.textureSection, nullptr) << "the object holds the only copy of the pixels";
-        EXPECT_EQ(slot.texturePixels, nullptr);
+        EXPECT_EQ(slot.texturePixels, nullptr) << "the object holds the only copy of the pixels";
         const std::vector<std::uint8_t> texels = TextureOf(slot);
         const int edge = slot.textureEdge;
         for (std::size_t i = 0; i < texels.size(); i += 4) ASSERT_EQ(texels[i + 3], 255) << k;
@@ -250,7 +243,7 @@ TEST(PrepareSlotTextures, EachPictureLivesInItsOwnTextureObjectWithEveryFourthBy
     }
     EXPECT_EQ(slots[1].textureEdge, 0) << "an empty slot stays empty";
     EXPECT_EQ(slots[1].textureObject, 0u);
-    EXPECT_EQ(slots[1].textureSection, nullptr);
+    EXPECT_EQ(slots[1].texturePixels, nullptr);
 
     const GLuint first = slots[0].textureObject;
     DeleteSlotTextures(slots);
@@ -302,26 +295,15 @@ TEST(PrepareSlotTextures, AnImageTheGlRefusesLeavesItsSlotEmptySoThePanelsBackSh
     PictureSlot slots[kSlotCount];
     slots[0] = LoadedSlot(40, 24);  // top half red, bottom half blue
     ASSERT_NE(slots[0].bitmap, nullptr);
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = 8;
-    header.biHeight = 8;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    void* pixels = nullptr;
-    const HBITMAP section =
-        CreateDIBSection(gl.dc, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &pixels, nullptr, 0);
-    ASSERT_NE(section, nullptr);
-    for (int i = 0; i < 64; ++i) static_cast<std::uint32_t*>(pixels)[i] = 0xFF00FF00u;  // green
-    slots[1].textureSection = section;
-    slots[1].texturePixels = pixels;
+    slots[1].texturePixels = AllocateTexturePixels(8);
+    ASSERT_NE(slots[1].texturePixels, nullptr);
+    for (int i = 0; i < 64; ++i) slots[1].texturePixels[i] = 0xFF00FF00u;  // green
     slots[1].textureEdge = maxSize * 2;
 
     PrepareSlotTextures(gl.window, slots, 2, nullptr);
     EXPECT_EQ(slots[1].textureEdge, 0) << "the refused image leaves no promise of texels";
     EXPECT_EQ(slots[1].textureObject, 0u) << "no object without an image, for a refill to keep";
-    EXPECT_EQ(slots[1].textureSection, nullptr);
-    EXPECT_EQ(GetObjectType(section), 0u) << "the refused image's section is deleted";
+    EXPECT_EQ(slots[1].texturePixels, nullptr) << "the refused image is let go";
     ASSERT_NE(slots[0].textureObject, 0u);
 
     BuildShapeLists(ShowMode::Panel, slots, 2);
@@ -342,22 +324,23 @@ TEST(PrepareSlotTextures, AnImageTheGlRefusesLeavesItsSlotEmptySoThePanelsBackSh
     DeleteSlotTextures(slots);
 }
 
-TEST(PrepareTexture, ANewPictureReplacesTheOldSectionAndAnEmptySlotKeepsIt) {
+TEST(PrepareTexture, ANewPictureReplacesTheOldImageAndAnEmptySlotKeepsIt) {
     GlWindow gl;
     PictureSlot slot = LoadedSlot(32, 32);
     ASSERT_EQ(PrepareTexture(gl.window, slot, nullptr), 1);
-    const HBITMAP first = slot.textureSection;
+    const std::uint32_t* first = slot.texturePixels.get();
+    ASSERT_NE(first, nullptr);
     EXPECT_EQ(PrepareTexture(gl.window, slot, nullptr), 0) << "no bitmap: nothing to do";
-    EXPECT_EQ(slot.textureSection, first);
-    EXPECT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_BITMAP));
+    EXPECT_EQ(slot.texturePixels.get(), first);
+    EXPECT_EQ(slot.textureEdge, 32);
 
     PictureSlot again = LoadedSlot(64, 64);
     slot.bitmap = again.bitmap;
     ASSERT_EQ(PrepareTexture(gl.window, slot, nullptr), 1);
     EXPECT_EQ(slot.textureEdge, 64);
-    EXPECT_NE(slot.textureSection, nullptr);
-    EXPECT_EQ(GetObjectType(first), 0u) << "the old section is deleted";
-    DeleteObject(slot.textureSection);
+    ASSERT_NE(slot.texturePixels, nullptr);
+    EXPECT_EQ(Texel(slot, 32, 0)[0], 255) << "the new picture's bottom, blue";
+    EXPECT_EQ(Texel(slot, 32, 63)[2], 255) << "the new picture's top, red";
 }
 
 TEST(PrepareTexture, WithoutAGlContextThereIsNoTextureAndNoFailure) {
@@ -369,7 +352,6 @@ TEST(PrepareTexture, WithoutAGlContextThereIsNoTextureAndNoFailure) {
     EXPECT_EQ(PrepareTexture(window, slot, nullptr), 1);
     EXPECT_EQ(slot.bitmap, nullptr);
     EXPECT_EQ(slot.textureEdge, 0);
-    EXPECT_EQ(slot.textureSection, nullptr);
     EXPECT_EQ(slot.texturePixels, nullptr);
     DestroyWindow(window);
 }
