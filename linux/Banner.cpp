@@ -10,7 +10,8 @@ constexpr char kFontPattern[] = "DejaVu Sans:pixelsize=13";
 
 }  // namespace
 
-Banner::Banner(Display* display, Window window) : display(display), window(window), marqueeOffset(kMarqueeStart) {}
+Banner::Banner(Display* connection, Window outer)
+    : display(connection), window(outer), marqueeOffset(kMarqueeStart) {}
 
 Banner::~Banner() {
     if (colorsAllocated) {

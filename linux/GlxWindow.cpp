@@ -69,7 +69,7 @@ bool GlxWindow::Open(const ResolvedTarget& target, const Geometry& geometry, std
     set.background_pixel = BlackPixel(display, screen);
     set.border_pixel = BlackPixel(display, screen);
 
-    if (target.target == DrawTarget::Window) {
+    if (target.target == DrawTarget::OwnWindow) {
         width = geometry.width > 0 ? geometry.width : kDefaultWidth;
         height = geometry.height > 0 ? geometry.height : kDefaultHeight;
         set.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask;

@@ -30,7 +30,7 @@ private:
 
 class GlxWindow {
 public:
-    explicit GlxWindow(Display* display) : display(display) {}
+    explicit GlxWindow(Display* connection) : display(connection) {}
     // The GL objects go while the context is current, before this runs.
     ~GlxWindow();
     GlxWindow(const GlxWindow&) = delete;

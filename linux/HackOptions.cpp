@@ -94,7 +94,7 @@ ParsedOptions ParseHackOptions(const std::vector<std::string>& args) {
             o.target = DrawTarget::Root;
             ++targets;
         } else if (name == "window") {
-            o.target = DrawTarget::Window;
+            o.target = DrawTarget::OwnWindow;
             ++targets;
         } else if (name == "window-id") {
             if (!value(text)) return fail(arg + " needs a window id");
@@ -132,8 +132,8 @@ ResolvedTarget ResolveDrawTarget(const HackOptions& options, const char* daemonW
     switch (options.target) {
     case DrawTarget::WindowId:
         return {DrawTarget::WindowId, options.windowId};
-    case DrawTarget::Window:
-        return {DrawTarget::Window, 0};
+    case DrawTarget::OwnWindow:
+        return {DrawTarget::OwnWindow, 0};
     case DrawTarget::Root:
         if (daemon) return {DrawTarget::WindowId, daemonId};
         return {DrawTarget::Root, 0};
@@ -141,7 +141,7 @@ ResolvedTarget ResolveDrawTarget(const HackOptions& options, const char* daemonW
         break;
     }
     if (daemon) return {DrawTarget::WindowId, daemonId};
-    return {DrawTarget::Window, 0};
+    return {DrawTarget::OwnWindow, 0};
 }
 
 std::string HackUsage() {

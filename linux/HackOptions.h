@@ -12,7 +12,7 @@
 enum class DrawTarget {
     Unset,     // none given: the daemon's window when it names one, else a window of our own
     Root,      // the root window, or the daemon's window when it names one
-    Window,    // a top-level window of our own
+    OwnWindow, // a top-level window of our own
     WindowId,  // a window that exists already
 };
 
@@ -51,7 +51,7 @@ bool ParseGeometry(const std::string& text, Geometry& geometry);
 // Where the hack draws, with the daemon's XSCREENSAVER_WINDOW (null when
 // unset). An unset or malformed variable leaves -root on the root window.
 struct ResolvedTarget {
-    DrawTarget target = DrawTarget::Window;  // Root, Window or WindowId
+    DrawTarget target = DrawTarget::OwnWindow;  // Root, OwnWindow or WindowId
     std::uint32_t windowId = 0;              // for WindowId
 };
 ResolvedTarget ResolveDrawTarget(const HackOptions& options, const char* daemonWindow);

@@ -4,21 +4,25 @@
 
 #include <array>
 
-#include "saver/picture/ExtractPicture.h"
 #include "saver/scene/FrameDrawing.h"
 #include "saver/scene/GlState.h"
 #include "saver/scene/Motion.h"
 #include "saver/scene/ShapeBuilder.h"
 #include "saver/show/ShowFile.h"
 
+// The texture objects and lists went with the rendering context, as on
+// Windows; what is left is memory.
 Scene::~Scene() {
-    DeleteSlotTextures(slots);
-    for (PictureSlot& slot : slots) EmptySlot(slot);
+    firstView.reset();
+    for (PictureSlot& slot : slots) {
+        slot.textureObject = 0;
+        EmptySlot(slot);
+    }
 }
 
-bool Scene::Create(const std::string& path, std::uint32_t seed, std::string& error) {
+bool Scene::ReadShow(const std::string& path, std::uint32_t seed, std::string& error) {
     showPath = path;
-    ShowFile file(path.c_str());
+    ShowFile file(showPath.c_str());
     if (!file.IsOpen()) {
         error = path + ": cannot be read";
         return false;
@@ -29,23 +33,21 @@ bool Scene::Create(const std::string& path, std::uint32_t seed, std::string& err
         error = path + ": is not a show file (it names no shape)";
         return false;
     }
-    maxTextureSize = MaxTextureSize();
-    LoadPictures(PlanFirstView(core, file, head.pictureTableOffset));
-    PrepareSlotTextures(slots, FirstViewSlotCount(core), maxTextureSize);
-    BuildShapeLists(core.mode, slots, core.pictureCount);
-    ApplyFixedTextureState();
+    firstView = std::make_unique<PictureLoads>();
+    firstView->Start(showPath.c_str(), PlanFirstView(core, file, head.pictureTableOffset));
     return true;
 }
 
-// Each planned slot gets its packed bitmap; one that does not decode
-// stays empty and its faces show the picture before them.
-void Scene::LoadPictures(const CreationLoads& loads) {
-    for (int k = 0; k < kSlotCount; ++k) {
-        const SlotLoad& load = loads[static_cast<std::size_t>(k)];
-        if (!load.load) continue;
-        slots[k].bitmap = ExtractPackedBitmap(showPath.c_str(), load.pictureOffset);
-        if (slots[k].bitmap) slots[k].pictureOffset = load.pictureOffset;
+void Scene::CreateSurface() {
+    maxTextureSize = MaxTextureSize();
+    if (firstView) {
+        firstView->SurfaceReady(maxTextureSize, true);
+        firstView->Finish(slots);
+        firstView.reset();
     }
+    PrepareSlotTextures(slots, FirstViewSlotCount(core), maxTextureSize);
+    BuildShapeLists(core.mode, slots, core.pictureCount);
+    ApplyFixedTextureState();
 }
 
 void Scene::Resize(int width, int height) { SetViewState(width, height); }
@@ -82,7 +84,10 @@ void Scene::Refill() {
         else
             fresh[static_cast<std::size_t>(k)] = plan.loads[static_cast<std::size_t>(k)];
     }
-    LoadPictures(fresh);
+    PictureLoads pictures;
+    pictures.Start(showPath.c_str(), fresh);
+    pictures.SurfaceReady(maxTextureSize, true);
+    pictures.Finish(slots);
     PrepareSlotTextures(slots, kSlotCount, maxTextureSize);
     BuildGalleryListsAfterRefill(slots);
     FinishRefill(core);

@@ -3,26 +3,33 @@
 // slots and their texture objects and display lists, driven the way the
 // Windows scene window drives them (creation, motion ticks, a landed
 // page's rest, the refill after it). The host owns the window, the
-// context and the timers; every call here needs the context current.
+// context and the timers; every call but ReadShow needs the context current.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "saver/scene/PictureLoads.h"
 #include "saver/scene/PictureSlot.h"
 #include "saver/scene/SceneCore.h"
 
 class Scene {
 public:
     Scene() = default;
-    // Gives back the texture objects and the pictures; the context is current.
+    // Frees the pictures; the GL objects go with the context, which the
+    // host destroys first.
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // Reads the show afresh, decodes the pictures of the first view into
-    // the slots and builds the lists. False, with one line in error, when
-    // the file cannot be read or is no show.
-    bool Create(const std::string& showPath, std::uint32_t seed, std::string& error);
+    // Reads the show afresh and starts decoding the pictures of the first
+    // view, while the host makes its window. False, with one line in
+    // error, when the file cannot be read or is no show.
+    bool ReadShow(const std::string& showPath, std::uint32_t seed, std::string& error);
+
+    // The context is current: the first view's pictures go into the slots'
+    // texture objects and the lists are built.
+    void CreateSurface();
 
     void Resize(int width, int height);
 
@@ -44,10 +51,9 @@ public:
     PseudoRandom& Random() { return core.random; }
 
 private:
-    void LoadPictures(const CreationLoads& loads);
-
     SceneCore core;
     PictureSlot slots[kSlotCount];
     std::string showPath;
     std::int32_t maxTextureSize = 0;
+    std::unique_ptr<PictureLoads> firstView;  // from ReadShow to CreateSurface
 };

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything, makes two savers of real photos with showmaker (a cube
-# and a gallery, each with songs made by sox), the cube's setup program
-# ("Nature Cube Setup.exe", to give to others), and runs one full screen under
-# Wine: on $DISPLAY when there is one (the cube, or the gallery when asked;
-# move the mouse or press a key to end it), otherwise both in turn on a
-# private X server, saving screenshots into build/demo and printing their
-# paths.
+# and a gallery, each with songs made by sox) and the cube's setup program
+# ("Nature Cube Setup.exe", to give to others), then shows them. On $DISPLAY
+# when there is one: the cube (or the gallery when asked) in a window of the
+# Linux host, facetry, where Wine would draw the scene black (close the
+# window or press q to end it). Otherwise both in turn on a private X
+# server, the Windows saver under Wine and then the Linux host, saving
+# screenshots of each into build/demo and printing their paths.
 #   scripts/demo.sh [cube|gallery]
 set -euo pipefail
 
@@ -17,13 +18,14 @@ case "$show" in cube|gallery) ;; *) echo "usage: scripts/demo.sh [cube|gallery]"
 scripts/setup.sh
 jobs=$(nproc)
 cmake --preset native -Wno-dev >/dev/null
-cmake --build --preset native -j "$jobs" --target showmaker
+cmake --build --preset native -j "$jobs" --target showmaker facetry
 cmake --preset win32 -Wno-dev >/dev/null
 cmake --build --preset win32 -j "$jobs" --target Facetry uninstaller
 
 photos=/usr/share/backgrounds/mate/nature
 demo="$root/build/demo"
 showmaker=build/native/tools/showmaker/showmaker
+facetry=build/native/linux/facetry
 rm -rf "$demo" && mkdir -p "$demo/songs"
 
 # Three short songs: a chord each.
@@ -73,22 +75,45 @@ screenshots() {
   wineserver -p
 }
 
+# The same show through the Linux host, in a window of the screen's size:
+# two screenshots, three seconds apart. Headless there is no sound card.
+native_screenshots() {
+  local name=$1 tag=$2 shot size
+  size=$(xdpyinfo | awk '/dimensions:/ {print $2; exit}')
+  SDL_AUDIODRIVER=dummy "$facetry" -window -geometry "$size+0+0" -folder "$demo/$name" &
+  local host=$!
+  for i in 1 2; do
+    sleep 3
+    shot="$demo/$tag-linux-$i.png"
+    import -window root "$shot"
+    shots+=("$shot")
+  done
+  kill $host 2>/dev/null || true
+  wait $host 2>/dev/null || true
+}
+
 if [ -n "${FACETRY_USE_DISPLAY:-}" ]; then
   if [ "$show" = cube ]; then name="Nature Cube"; else name="Nature Gallery"; fi
-  echo "demo: \"$name\" runs on $DISPLAY; move the mouse or press a key to end it"
-  wine "$demo/$name/$name.scr" /s || true
+  echo "demo: \"$name\" runs on $DISPLAY in a window of the Linux host; close it or press q to end it"
+  "$facetry" -window -geometry 1024x768 -folder "$demo/$name" || true
 else
   shots=()
   screenshots "Nature Cube" cube
   screenshots "Nature Gallery" gallery
-  echo "demo: screenshots of the turning cube and the gallery"
+  native_screenshots "Nature Cube" cube
+  native_screenshots "Nature Gallery" gallery
+  echo "demo: screenshots of the turning cube and the gallery, under Wine and with the Linux host (-linux-)"
   printf '  %s\n' "${shots[@]}"
 fi
 
 cat <<HOW
 
 Both savers are in $demo: copy a folder to Windows as it is and run its
-.scr with /s (or install it). To give the cube to others, hand them its
+.scr with /s (or install it). On Linux, play a folder with the native host
+(see "On Linux" in README.md to add it to XScreenSaver):
+
+  $facetry -window -folder "$demo/Nature Cube"
+ To give the cube to others, hand them its
 setup program, which installs it and removes it again:
 
   $demo/Nature Cube Setup.exe

@@ -32,9 +32,9 @@ const LineCase kLines[] = {
     {"root, one dash", {"-root", "-show", "a.dat"}, nullptr, DrawTarget::Root},
     {"root, two dashes as the daemon's settings write it", {"--root", "--show", "a.dat"}, nullptr, DrawTarget::Root},
     {"own window with geometry and fps", {"-window", "-geometry", "640x480+10+20", "-fps", "-show", "a.dat"}, nullptr,
-     DrawTarget::Window, 0, {640, 480, 10, 20, true}, true},
+     DrawTarget::OwnWindow, 0, {640, 480, 10, 20, true}, true},
     {"geometry without a position", {"-window", "-geometry", "800x600", "-show", "a.dat"}, nullptr,
-     DrawTarget::Window, 0, {800, 600, 0, 0, false}},
+     DrawTarget::OwnWindow, 0, {800, 600, 0, 0, false}},
     {"decimal window id", {"-window-id", "4194311", "-folder", "d"}, nullptr, DrawTarget::WindowId, 4194311},
     {"hex window id", {"-window-id", "0x400007", "-show", "a.dat"}, nullptr, DrawTarget::WindowId, 0x400007},
     {"largest window id", {"-window-id", "0xffffffff", "-show", "a.dat"}, nullptr, DrawTarget::WindowId, 0xffffffffu},
@@ -100,12 +100,12 @@ struct TargetCase {
 void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.label; }
 
 const TargetCase kTargets[] = {
-    {"nothing asked, no daemon: a window of its own", {}, nullptr, DrawTarget::Window, 0},
+    {"nothing asked, no daemon: a window of its own", {}, nullptr, DrawTarget::OwnWindow, 0},
     {"nothing asked under the daemon: its window", {}, "0x600003", DrawTarget::WindowId, 0x600003},
     {"root without the daemon: the root window", {"-root"}, nullptr, DrawTarget::Root, 0},
     {"root under the daemon: the daemon's window", {"-root"}, "6291459", DrawTarget::WindowId, 6291459},
     {"root with a malformed variable: the root window", {"-root"}, "none", DrawTarget::Root, 0},
-    {"an asked window stays its own under the daemon", {"-window"}, "0x600003", DrawTarget::Window, 0},
+    {"an asked window stays its own under the daemon", {"-window"}, "0x600003", DrawTarget::OwnWindow, 0},
     {"an asked id wins over the daemon's", {"-window-id", "0x77"}, "0x600003", DrawTarget::WindowId, 0x77},
 };
 
