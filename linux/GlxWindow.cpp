@@ -50,6 +50,14 @@ bool GlxWindow::Open(const ResolvedTarget& target, const Geometry& geometry, std
         }
         outer = target.windowId;
         screen = XScreenNumberOfScreen(attributes.screen);
+        // A window inside another program's (xscreensaver-settings' preview
+        // pane) is a preview; the daemon's own window is a top-level one.
+        Window rootOfWindow = 0, parent = 0, *children = nullptr;
+        unsigned childCount = 0;
+        if (XQueryTree(display, outer, &rootOfWindow, &parent, &children, &childCount)) {
+            if (children) XFree(children);
+            preview = parent != rootOfWindow;
+        }
     } else if (target.target == DrawTarget::Root) {
         outer = RootWindow(display, screen);
         ReadAttributes(display, outer, attributes);
@@ -60,6 +68,12 @@ bool GlxWindow::Open(const ResolvedTarget& target, const Geometry& geometry, std
     visual = glXChooseVisual(display, screen, wanted);
     if (!visual) {
         error = "the X server offers no double-buffered OpenGL visual (GLX)";
+        return false;
+    }
+    // The context before any window: without one there is nothing to show.
+    context = glXCreateContext(display, visual, nullptr, True);
+    if (!context) {
+        error = "the X server gives no OpenGL context (GLX)";
         return false;
     }
     const Window root = RootWindow(display, screen);
@@ -104,11 +118,6 @@ bool GlxWindow::Open(const ResolvedTarget& target, const Geometry& geometry, std
     scene = XCreateWindow(display, outer, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                           visual->depth, InputOutput, visual->visual,
                           CWColormap | CWBackPixel | CWBorderPixel | CWEventMask | CWOverrideRedirect, &set);
-    context = glXCreateContext(display, visual, nullptr, True);
-    if (!context) {
-        error = "no OpenGL context for the window (GLX)";
-        return false;
-    }
     XMapWindow(display, scene);
     if (ownOuter) XMapWindow(display, outer);
     glXMakeCurrent(display, scene, context);

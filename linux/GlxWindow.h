@@ -52,6 +52,9 @@ public:
     int SceneHeight() const { return sceneHeight; }
     // Whether the outer window is ours: its close button and keys end the hack.
     bool OwnsOuter() const { return ownOuter; }
+    // A given window inside another window, not a top-level one: a
+    // preview, which shows the show without its banner and songs.
+    bool IsPreview() const { return preview; }
     Atom DeleteMessage() const { return deleteWindow; }
 
     // Takes a ConfigureNotify of the outer window; true when its size changed.
@@ -63,6 +66,7 @@ private:
     Display* display;
     Window outer = 0;
     bool ownOuter = false;
+    bool preview = false;
     Window scene = 0;
     Colormap colormap = 0;
     XVisualInfo* visual = nullptr;

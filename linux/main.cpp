@@ -213,14 +213,16 @@ int main(int argc, char** argv) {
     GlxWindow window(display.Get());
     if (!window.Open(ResolveDrawTarget(options, std::getenv("XSCREENSAVER_WINDOW")), options.geometry, error))
         return Fail(error);
+    // A preview, as on Windows, shows neither the banner nor its band, and
+    // plays no songs.
     Banner banner(display.Get(), window.Outer());
-    window.Layout(banner.Open(bannerText) ? banner.Height() : 0);
+    window.Layout(!window.IsPreview() && banner.Open(bannerText) ? banner.Height() : 0);
     banner.Place(window.Width(), window.SceneHeight());
 
     scene.CreateSurface();
     scene.Resize(window.Width(), window.SceneHeight());
     Songs songs;
-    songs.Start(folder.songs, folder.shuffle, scene.Random());
+    if (!window.IsPreview()) songs.Start(folder.songs, folder.shuffle, scene.Random());
 
     Run run{options, window, banner, scene, songs, false, {}, {}, {}, {}, 0, true, false};
     Loop(run, display.Get());

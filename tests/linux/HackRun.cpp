@@ -99,12 +99,12 @@ scene_e2e::Frame PrivateServer::Grab() const {
     return frame;
 }
 
-WindowId PrivateServer::MakeWindow(int x, int y, int width, int height) const {
+WindowId PrivateServer::MakeWindow(int x, int y, int width, int height, WindowId parent) const {
     XSetWindowAttributes set{};
     set.background_pixel = BlackPixel(display, DefaultScreen(display));
     set.override_redirect = True;
     const Window window =
-        XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+        XCreateWindow(display, parent ? parent : DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
                       static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                       CWBackPixel | CWOverrideRedirect, &set);
     XMapWindow(display, window);

@@ -33,9 +33,10 @@ public:
     // The root window as it shows now.
     scene_e2e::Frame Grab() const;
 
-    // A plain window of our own, mapped at x, y (as a screen saver's or a
-    // preview's window would be for the hack).
-    WindowId MakeWindow(int x, int y, int width, int height) const;
+    // A plain window of our own, mapped at x, y in its parent (the root
+    // window when 0), as a screen saver's window, or a preview's inside a
+    // settings window, would be for the hack.
+    WindowId MakeWindow(int x, int y, int width, int height, WindowId parent = 0) const;
     void DestroyWindow(WindowId window) const;
 
 private:

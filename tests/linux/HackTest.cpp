@@ -98,7 +98,7 @@ protected:
 };
 
 // Where the hack is told to draw, and where on the screen its scene is.
-enum class Where { OwnWindow, Root, WindowId, DaemonWindow };
+enum class Where { OwnWindow, Root, WindowId, DaemonWindow, PreviewWindow };
 
 struct PlaceCase {
     const char* name;
@@ -117,6 +117,8 @@ const PlaceCase kPlaces[] = {
     {"Root", Where::Root, true, 0, 0, 800, 600},
     {"GivenWindow", Where::WindowId, false, 100, 50, 400, 300},
     {"DaemonsWindow", Where::DaemonWindow, true, 100, 50, 480, 360},
+    // A window inside a settings window: a preview, drawn without a banner.
+    {"PreviewWindow", Where::PreviewWindow, true, 150, 120, 320, 240},
 };
 
 class HackPlace : public HackTest, public testing::WithParamInterface<PlaceCase> {};
@@ -131,9 +133,13 @@ TEST_P(HackPlace, DrawsTheFirstPictureAboveItsBanner) {
     std::map<std::string, std::string> environment;
     char geometry[64];
     std::snprintf(geometry, sizeof geometry, "%dx%d+%d+%d", c.width, c.height, c.left, c.top);
-    hack_test::WindowId given = 0;
+    hack_test::WindowId given = 0, settings = 0;
     if (c.where == Where::WindowId || c.where == Where::DaemonWindow)
         given = g_server->MakeWindow(c.left, c.top, c.width, c.height);
+    if (c.where == Where::PreviewWindow) {
+        settings = g_server->MakeWindow(c.left - 50, c.top - 20, c.width + 100, c.height + 100);
+        given = g_server->MakeWindow(50, 20, c.width, c.height, settings);
+    }
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(given));
     switch (c.where) {
@@ -147,6 +153,7 @@ TEST_P(HackPlace, DrawsTheFirstPictureAboveItsBanner) {
         args = {"-window-id", id};
         break;
     case Where::DaemonWindow:
+    case Where::PreviewWindow:
         args = {"--root"};
         environment["XSCREENSAVER_WINDOW"] = id;
         break;
@@ -154,7 +161,8 @@ TEST_P(HackPlace, DrawsTheFirstPictureAboveItsBanner) {
     args.insert(args.end(), {"-show", show});
     // Two seconds: ten marquee steps bring 40 pixels of text in.
     const hack_test::RunResult run = hack_test::RunHack(*g_server, args, environment, 2.5);
-    if (given) g_server->DestroyWindow(given);
+    if (settings) g_server->DestroyWindow(settings);
+    else if (given) g_server->DestroyWindow(given);
     ASSERT_TRUE(run.started);
     ASSERT_FALSE(run.exited) << "ended by itself with " << run.status << ": " << run.errors;
     EXPECT_EQ(run.status, 0) << "a stop request ends it cleanly: " << run.errors;
@@ -172,7 +180,7 @@ TEST_P(HackPlace, DrawsTheFirstPictureAboveItsBanner) {
 
     // The scene's centre: half the scene's height from the window's top.
     const double band = 2 * (c.top + c.height / 2.0 - red.y);
-    if (!c.banner) {
+    if (!c.banner || c.where == Where::PreviewWindow) {
         EXPECT_NEAR(band, 0, 2.0) << "no banner, no band";
         EXPECT_EQ(WhitePixels(frame, c.left, c.top, right, bottom), 0);
         return;
@@ -237,6 +245,7 @@ struct SongCase {
     bool shuffle;
     const char* broken;  // a song file put beside them that does not play; null for none
     const char* heard;   // what must be heard first; "alternating" for two shuffled songs
+    bool preview = false;  // played in a preview window
 };
 
 void PrintTo(const SongCase& c, std::ostream* os) { *os << c.name; }
@@ -245,6 +254,7 @@ const SongCase kSongs[] = {
     {"SortedOrderAgainAndAgain", "ab", false, nullptr, "aba"},
     {"ASongThatDoesNotPlayIsPassedOver", "ac", false, "juk00002.wav", "aca"},
     {"TwoShuffledSongsAlternate", "ab", true, nullptr, "alternating"},
+    {"APreviewIsSilent", "ab", false, nullptr, "", true},
 };
 
 class HackSongs : public HackTest, public testing::WithParamInterface<SongCase> {};
@@ -296,14 +306,25 @@ TEST_P(HackSongs, PlaysTheFoldersSongsInTheirOrder) {
     }
 
     const std::string heardFile = scratch + "/heard.raw";
-    const hack_test::RunResult run = hack_test::RunHack(
-        *g_server, {"-window", "-geometry", "320x240", "-folder", scratch + "/Songs"},
-        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heardFile}}, 3.4);
+    std::vector<std::string> args = {"-window", "-geometry", "320x240+0+0"};
+    hack_test::WindowId settings = 0;
+    if (c.preview) {
+        settings = g_server->MakeWindow(0, 0, 400, 300);
+        char id[32];
+        std::snprintf(id, sizeof id, "%lu", g_server->MakeWindow(0, 0, 320, 240, settings));
+        args = {"-window-id", id};
+    }
+    args.insert(args.end(), {"-folder", scratch + "/Songs"});
+    const hack_test::RunResult run =
+        hack_test::RunHack(*g_server, args, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heardFile}}, 3.4);
+    if (settings) g_server->DestroyWindow(settings);
     ASSERT_FALSE(run.exited) << run.errors;
     // SDL announces its disk driver on standard error; the hack says nothing.
     EXPECT_EQ(run.errors.find("facetry: "), std::string::npos) << run.errors;
     const std::string heard = HeardTones(heardFile);
-    if (std::string(c.heard) == "alternating") {
+    if (c.preview) {
+        EXPECT_FALSE(std::filesystem::exists(heardFile)) << "heard " << heard;
+    } else if (std::string(c.heard) == "alternating") {
         ASSERT_GE(heard.size(), 3u) << heard;
         for (std::size_t i = 1; i < heard.size(); ++i) EXPECT_NE(heard[i], heard[i - 1]) << heard;
         EXPECT_EQ(heard.find_first_not_of("ab"), std::string::npos) << heard;

@@ -90,11 +90,16 @@ xscreensaver-command -activate >"$scratch/activate.log" 2>&1
 activated=$?
 check "the daemon takes the request to activate ($(cat "$scratch/activate.log"))" test $activated -eq 0
 
-# The running hack: the build's program, given the daemon's window.
+# The running hack: the build's program on this test's display (other tests
+# may run it on theirs at the same time), given the daemon's window.
 hackPid=
 for _ in $(seq 50); do
   for proc in /proc/[0-9]*; do
-    if [ "$(readlink "$proc/exe" 2>/dev/null)" = "$hack" ]; then hackPid=${proc#/proc/}; break; fi
+    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$hack" ] || continue
+    if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxE "DISPLAY=$DISPLAY(\.0)?"; then
+      hackPid=${proc#/proc/}
+      break
+    fi
   done
   [ -n "$hackPid" ] && break
   sleep 0.2
