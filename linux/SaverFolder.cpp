@@ -24,9 +24,11 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 }  // namespace
 
-SaverFolder ReadSaverFolder(const std::string& dir) {
+SaverFolder ReadSaverFolder(const std::string& given) {
     SaverFolder folder;
     std::error_code ec;
+    // A file chooser hands over a file of the folder (NAME.scr, NAME.dat).
+    const std::string dir = fs::is_regular_file(given, ec) ? fs::path(given).parent_path().string() : given;
     if (!fs::is_directory(dir, ec)) {
         folder.error = dir + ": no such folder";
         return folder;

@@ -14,6 +14,7 @@ struct SaverFolder {
     std::string error;               // one line; empty when the folder has a show
 };
 
+// dir may also name a file in the folder, as a file chooser gives it.
 SaverFolder ReadSaverFolder(const std::string& dir);
 
 // Why the file at path is no show that the hack can play, in one line

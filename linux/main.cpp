@@ -55,8 +55,11 @@ std::uint32_t MillisecondTick() {
         std::chrono::duration_cast<Milliseconds>(Clock::now().time_since_epoch()).count());
 }
 
-// Everything one run owns, in the order it is made; it goes in reverse.
+// What one run's loop works on, and the state of its timers.
 struct Run {
+    Run(const HackOptions& o, GlxWindow& w, Banner& b, Scene& s, Songs& m)
+        : options(o), window(w), banner(b), scene(s), songs(m) {}
+
     const HackOptions& options;
     GlxWindow& window;
     Banner& banner;
@@ -224,7 +227,7 @@ int main(int argc, char** argv) {
     Songs songs;
     if (!window.IsPreview()) songs.Start(folder.songs, folder.shuffle, scene.Random());
 
-    Run run{options, window, banner, scene, songs, false, {}, {}, {}, {}, 0, true, false};
+    Run run(options, window, banner, scene, songs);
     Loop(run, display.Get());
     XSetErrorHandler(IgnoreXError);
     return 0;

@@ -152,6 +152,11 @@ TEST_F(SaverFolderTest, PlaysTheShowOfItsSaverWithTheSongsInListOrder) {
               (std::vector<std::string>{Path("JUK00001.wav"), Path("juk00002.mp3"), Path("juk00003.mid"),
                                         Path("jukebox.txt")}));
     EXPECT_FALSE(folder.shuffle);
+    // As a file chooser names it: one of the folder's files.
+    const SaverFolder chosen = ReadSaverFolder(Path("Trip.scr"));
+    EXPECT_EQ(chosen.error, "");
+    EXPECT_EQ(chosen.showPath, Path("Trip.dat"));
+    EXPECT_EQ(chosen.songs, folder.songs);
 }
 
 TEST_F(SaverFolderTest, TheFirstSongsNameSetsTheShuffle) {
