@@ -64,7 +64,7 @@ screenshots() {
     # Wine renders the scene window's OpenGL frame into an offscreen X window
     # (parked at -1, -1) and does not copy it to the screen here: lay it over
     # the screenshot where the scene window lies.
-    scene=$(xwininfo -root -tree | awk '/\+0\+0 +\+-1\+-1/ {print $1; exit}')
+    scene=$(xwininfo -root -tree | awk '/\+0\+0 +\+-1\+-1/ && !found {print $1; found = 1}')
     if [ -n "$scene" ]; then
       xwd -silent -id "$scene" | convert "$shot" xwd:- -geometry +1+1 -composite "$shot"
     fi
@@ -79,7 +79,7 @@ screenshots() {
 # two screenshots, three seconds apart. Headless there is no sound card.
 native_screenshots() {
   local name=$1 tag=$2 shot size
-  size=$(xdpyinfo | awk '/dimensions:/ {print $2; exit}')
+  size=$(xdpyinfo | awk '/dimensions:/ && !found {print $2; found = 1}')
   SDL_AUDIODRIVER=dummy "$facetry" -window -geometry "$size+0+0" -folder "$demo/$name" &
   local host=$!
   for i in 1 2; do
@@ -113,8 +113,9 @@ Both savers are in $demo: copy a folder to Windows as it is and run its
 (see "On Linux" in README.md to add it to XScreenSaver):
 
   $facetry -window -folder "$demo/Nature Cube"
- To give the cube to others, hand them its
-setup program, which installs it and removes it again:
+
+To give the cube to others, hand them its setup program, which installs it
+and removes it again:
 
   $demo/Nature Cube Setup.exe
 
