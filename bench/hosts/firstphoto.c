@@ -1,9 +1,11 @@
 // Waits until a window shows a photo and prints the time, on CLOCK_MONOTONIC,
 // of the first capture that did.
 //
-//   firstphoto DEADLINE_S root
-//   firstphoto DEADLINE_S offscreen WIDTHxHEIGHT
+//   firstphoto DEADLINE_S PID root
+//   firstphoto DEADLINE_S PID offscreen WIDTHxHEIGHT
 //
+// PID is the program's process: when it ends first, there is nothing to
+// wait for.
 // "root" captures the screen (a native program whose window covers it);
 // "offscreen" captures the window that Wine renders a GL child window into,
 // of the screen's size and parked at (-1, -1), once it exists.
@@ -16,8 +18,11 @@
 // black, holds thousands.
 // With FIRSTPHOTO_SAVE naming a file, the capture that showed the photo is
 // written there as a PPM, to look at.
-// Exits 1 when nothing showed a photo by the deadline.
+// Exits 1 when nothing showed a photo by the deadline, 3 when the program
+// ended before.
 #include <X11/Xlib.h>
+#include <errno.h>
+#include <signal.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -105,11 +110,12 @@ static void save(XImage* image, const char* path) {
 
 int main(int argc, char** argv) {
     int width = 0, height = 0;
-    int offscreen = argc == 4 && strcmp(argv[2], "offscreen") == 0 && sscanf(argv[3], "%dx%d", &width, &height) == 2;
-    if (argc < 3 || (!offscreen && strcmp(argv[2], "root") != 0)) {
-        fprintf(stderr, "usage: firstphoto DEADLINE_S root | offscreen WIDTHxHEIGHT\n");
+    int offscreen = argc == 5 && strcmp(argv[3], "offscreen") == 0 && sscanf(argv[4], "%dx%d", &width, &height) == 2;
+    if (argc < 4 || (!offscreen && (argc != 4 || strcmp(argv[3], "root") != 0))) {
+        fprintf(stderr, "usage: firstphoto DEADLINE_S PID root | offscreen WIDTHxHEIGHT\n");
         return 2;
     }
+    pid_t program = (pid_t)atol(argv[2]);
     double deadline = now() + atof(argv[1]);
     Display* display = XOpenDisplay(NULL);
     if (!display) {
@@ -122,6 +128,10 @@ int main(int argc, char** argv) {
     int screen_height = DisplayHeight(display, DefaultScreen(display));
     Window window = offscreen ? 0 : root;
     while (now() < deadline) {
+        if (kill(program, 0) != 0 && errno == ESRCH) {
+            fprintf(stderr, "firstphoto: the program ended before it showed a photo\n");
+            return 3;
+        }
         if (!window) window = find_offscreen(display, root, root, width, height);
         if (window) {
             XWindowAttributes a;

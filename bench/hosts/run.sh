@@ -195,6 +195,10 @@ stop_wine_saver() {
   done
 }
 
+# The native programs draw in the window they are given, and keep their
+# caches in the private home.
+clean_env=(-u XSCREENSAVER_WINDOW -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME)
+
 # Starts one host in a session of its own, filling the screen; its frame
 # times go to $frames (CLOCK_MONOTONIC for the native programs, Wine's clock
 # for the Windows saver, each with a start line on the same clock).
@@ -207,11 +211,11 @@ start_host() {  # host, size, frames file
       wine "$work/Photo Cube/Photo Cube.scr" /s >/dev/null 2>"$frames" &
     ;;
   native)
-    setsid env BENCH_SWAP_LOG="$frames" LD_PRELOAD="$work/swaplog.so" \
+    setsid env "${clean_env[@]}" BENCH_SWAP_LOG="$frames" LD_PRELOAD="$work/swaplog.so" \
       "$native" -window -geometry "$size+0+0" -show "$show" >"$work/native.out" 2>&1 &
     ;;
   *)
-    setsid env HOME="$peer_home" PATH="$hacks:$PATH" BENCH_SWAP_LOG="$frames" LD_PRELOAD="$work/swaplog.so" \
+    setsid env "${clean_env[@]}" HOME="$peer_home" PATH="$hacks:$PATH" BENCH_SWAP_LOG="$frames" LD_PRELOAD="$work/swaplog.so" \
       "$hacks/$host" -window -geometry "$size+0+0" >"$work/$host.out" 2>&1 &
     ;;
   esac
@@ -243,6 +247,15 @@ frame_figures() {  # host, frames file
       printf "%.1f %d %d %.2f\n", n / span, low, high, longest }'
 }
 
+# Where a host's own messages go: the hacks' and the native host's output;
+# Wine's trace holds the Windows saver's.
+output_of() {  # host, frames file
+  case "$1" in
+  wine) echo "$2" ;;
+  *) echo "$work/$1.out" ;;
+  esac
+}
+
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[n++] = $1 } END { if (n) print v[int((n - 1) / 2)]; else print "" }'; }
 
 # One host at one size: RUNS starts for the first photo, the last one kept
@@ -255,10 +268,14 @@ measure_host() {  # host, size
     start_host "$host" "$size" "$frames"
     sid=$running_group
     export FIRSTPHOTO_SAVE=${KEEP:+$work/first-$host-$size.ppm}
-    if [ "$host" = wine ]; then
-      seen=$("$work/firstphoto" 30 offscreen "$size" | awk '{ print $1 }') || seen=""
-    else
-      seen=$("$work/firstphoto" 30 root | awk '{ print $1 }') || seen=""
+    local where=(root)
+    [ "$host" = wine ] && where=(offscreen "$size")
+    seen=$("$work/firstphoto" 30 "$sid" "${where[@]}" 2>>"$work/firstphoto.err" | awk '{ print $1 }') || seen=""
+    if ! kill -0 -- "-$sid" 2>/dev/null; then
+      wait "$sid" 2>/dev/null || true
+      running_group=""
+      results["$host $size"]="missing ended early: $(head -n 1 "$(output_of "$host" "$frames")" 2>/dev/null)"
+      return 0
     fi
     [ -n "$seen" ] && firsts+=" $(awk -v a="$launched" -v b="$seen" 'BEGIN { printf "%.3f", b - a }')"
     if [ "$r" -lt "$runs" ]; then
@@ -275,6 +292,10 @@ measure_host() {  # host, size
     if [ "$host" = wine ]; then tree=$(tree_of wine); else tree=$(tree_of native "$sid"); fi
     # shellcheck disable=SC2086
     c1=$(cpu_ticks $tree); x1=$(xvfb_ticks); t1=$(clock); pss=$(pss_kb $tree)
+    if [ -n "${KEEP:-}" ]; then
+      # shellcheck disable=SC2086
+      ps -o pid=,rss=,args= -p "$(echo $tree | tr ' ' ,)" >"$work/tree-$host-$size.txt" || true
+    fi
     stop_group "$sid"
     [ "$host" = wine ] && stop_wine_saver
   done
@@ -405,7 +426,7 @@ echo
 for size in $sizes; do
   if ! wanted native; then continue; fi
   if is_missing native "$size"; then
-    echo "goal at $size: native host: not built"
+    echo "goal at $size: ${results["native $size"]#missing }"
     continue
   fi
   n_fps=$(field native "$size" 1)
@@ -414,7 +435,6 @@ for size in $sizes; do
   { wanted wine && ! is_missing wine "$size"; } && w_cpf=$(field wine "$size" 6)
   p_cpf=$(best_peer "$size" 6 less)
   awk -v size="$size" -v fps="$n_fps" -v n="$n_cpf" -v w="${w_cpf:-nan}" -v p="${p_cpf:-nan}" 'BEGIN {
-    at = (fps >= 38) ? "yes" : "no"
     vw = (w == "nan") ? "no Windows saver figure" : sprintf("%.2fx the Windows saver'\''s (goal at most 1.00x)", n / w)
     vp = (p == "nan") ? "no peer figure" : sprintf("%.2fx the best peer'\''s (goal at most 0.50x)", n / p)
     printf "goal at %s: native CPU per frame %.2f ms, %s, %s; %.1f frames/s (goal 40)\n", size, n, vw, vp, fps }'
