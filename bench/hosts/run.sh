@@ -41,6 +41,8 @@
 # measured in this run. The goal for the native host: CPU per frame at or
 # below the Windows saver's and at most half the best peer's, at 40 frames/s.
 #
+# PEER_ARGS adds options to the hacks' command lines (say "-delay 25000",
+# for a frame every 25 ms as Facetry's).
 # ONLY=a,b picks hosts among native, wine, glslideshow, carousel, photopile.
 # FACETRY_NATIVE=PATH (default build/native/linux/facetry; when it is
 # missing, its rows say "native host: not built"), SCR=PATH (default the
@@ -62,6 +64,7 @@ scr=${SCR:-$build/win32/saver/Facetry.scr}
 showmaker=$build/native/tools/showmaker/showmaker
 hacks=${XSCREENSAVER_HACKS:-/usr/libexec/xscreensaver}
 peers=(glslideshow carousel photopile)
+peer_args=${PEER_ARGS:-}
 
 [ -x "$showmaker" ] || { echo "missing $showmaker: build the native preset first" >&2; exit 1; }
 for tool in cc Xvfb wine; do
@@ -123,7 +126,7 @@ ticks=$(getconf CLK_TCK)
 tree_of() {  # native SID | wine
   if [ "$1" = wine ]; then
     local file pid
-    for file in $(grep -lxzF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+    grep -lxzF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null | while read -r file; do
       pid=${file#/proc/}
       pid=${pid%/environ}
       [ "$pid" = "${keeper_pid:-}" ] && continue
@@ -166,9 +169,9 @@ sleep_until() {  # CLOCK_MONOTONIC seconds
 # Ends a session: TERM, then KILL to whatever is left after 3 s; for Wine
 # also the saver's own process, which Wine may have started outside it.
 stop_group() {  # SID
-  local sid=$1 i
+  local sid=$1
   kill -TERM -- "-$sid" 2>/dev/null || true
-  for i in $(seq 60); do
+  for _ in $(seq 60); do
     kill -0 -- "-$sid" 2>/dev/null || break
     sleep 0.05
   done
@@ -183,8 +186,7 @@ stop_wine_saver() {
     tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'Photo Cube' && kill -KILL "$pid" 2>/dev/null
   done
   # A saver still running would take the next start for a second instance.
-  local i
-  for i in $(seq 100); do
+  for _ in $(seq 100); do
     pid=""
     for pid in $(tree_of wine); do
       tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'Photo Cube' && break
@@ -215,31 +217,36 @@ start_host() {  # host, size, frames file
       "$native" -window -geometry "$size+0+0" -show "$show" >"$work/native.out" 2>&1 &
     ;;
   *)
+    # shellcheck disable=SC2086 # PEER_ARGS is a list of options
     setsid env "${clean_env[@]}" HOME="$peer_home" PATH="$hacks:$PATH" BENCH_SWAP_LOG="$frames" LD_PRELOAD="$work/swaplog.so" \
-      "$hacks/$host" -window -geometry "$size+0+0" >"$work/$host.out" 2>&1 &
+      "$hacks/$host" -window -geometry "$size+0+0" $peer_args >"$work/$host.out" 2>&1 &
     ;;
   esac
   running_group=$!
 }
 
-# Frame figures over [start + warm, start + warm + measure) on the frame
-# file's own clock: frames/s, fewest and most frames in a whole second,
-# longest gap in seconds.
-frame_figures() {  # host, frames file
+# Frame figures over the CPU's window [t0, t1), given on CLOCK_MONOTONIC
+# with the moment the program was launched: frames/s, fewest and most frames
+# in a whole second, longest time without a frame. The native logs are on
+# that clock; Wine's trace is on Wine's own, placed by its first line (the
+# first module loaded, within a few tens of milliseconds of the launch).
+frame_figures() {  # host, frames file, launched, t0, t1
   if [ "$1" = wine ]; then
     awk '/^ *[0-9]+\.[0-9]+:/ { split($0, f, ":"); t = f[1] + 0
            if (!started) { printf "%.3f start\n", t; started = 1 }
            if (/wglSwapBuffers/) printf "%.3f\n", t }' "$2"
   else
     cat "$2"
-  fi | awk -v warm="$warm" -v span="$measure" '
-    $2 == "start" && !have_start { from = $1 + warm; to = from + span; have_start = 1; next }
+  fi | awk -v wine="$([ "$1" = wine ] && echo 1)" -v launched="$3" -v t0="$4" -v t1="$5" '
+    $2 == "start" && !have_start {
+      shift = wine ? $1 - launched : 0
+      from = t0 + shift; to = t1 + shift; span = to - from; have_start = 1; next }
     have_start && $1 >= from && $1 < to {
       ++n; b = int($1 - from); ++bin[b]
       gap = ($1 - (n > 1 ? last : from)); if (gap > longest) longest = gap
       last = $1 }
     END {
-      if (!have_start) { print "0 0 0 0"; exit }
+      if (!have_start || span <= 0) { print "0 0 0 0"; exit }
       if (n > 0 && to - last > longest) longest = to - last
       if (n == 0) longest = span
       low = -1; high = 0
@@ -287,11 +294,17 @@ measure_host() {  # host, size
     sleep_until "$(awk -v t="$launched" -v w="$warm" 'BEGIN { print t + w }')"
     if [ "$host" = wine ]; then tree=$(tree_of wine); else tree=$(tree_of native "$sid"); fi
     # shellcheck disable=SC2086
-    c0=$(cpu_ticks $tree); x0=$(xvfb_ticks); t0=$(clock)
+    c0=$(cpu_ticks $tree)
+    x0=$(xvfb_ticks)
+    t0=$(clock)
     sleep "$measure"
     if [ "$host" = wine ]; then tree=$(tree_of wine); else tree=$(tree_of native "$sid"); fi
     # shellcheck disable=SC2086
-    c1=$(cpu_ticks $tree); x1=$(xvfb_ticks); t1=$(clock); pss=$(pss_kb $tree)
+    c1=$(cpu_ticks $tree)
+    x1=$(xvfb_ticks)
+    t1=$(clock)
+    # shellcheck disable=SC2086
+    pss=$(pss_kb $tree)
     if [ -n "${KEEP:-}" ]; then
       # shellcheck disable=SC2086
       ps -o pid=,rss=,args= -p "$(echo $tree | tr ' ' ,)" >"$work/tree-$host-$size.txt" || true
@@ -300,7 +313,7 @@ measure_host() {  # host, size
     [ "$host" = wine ] && stop_wine_saver
   done
   local fps low high gap
-  read -r fps low high gap < <(frame_figures "$host" "$frames")
+  read -r fps low high gap < <(frame_figures "$host" "$frames" "$launched" "$t0" "$t1")
   local first
   first=$(echo "$firsts" | median)
   results["$host $size"]=$(awk -v c0="$c0" -v c1="$c1" -v x0="$x0" -v x1="$x1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" \
@@ -393,7 +406,7 @@ done
 best_peer() {  # size, field, more|less
   local p v best=""
   for p in "${peers[@]}"; do
-    wanted "$p" && ! is_missing "$p" "$1" || continue
+    if ! wanted "$p" || is_missing "$p" "$1"; then continue; fi
     v=$(field "$p" "$1" "$2")
     [ "$v" = nan ] && continue
     best=$(awk -v a="$v" -v b="$best" -v way="$3" 'BEGIN {
