@@ -29,12 +29,17 @@
 #   the program and its children (the hacks' image loaders), and for Wine
 #   every process of the private prefix, wineserver, the desktop and Wine's
 #   services included. Then CPU milliseconds per frame. The X server's CPU is
-#   shown beside it.
+#   shown beside it. This Wine renders the saver's GL window into an X
+#   window parked off the screen under a 1 x 1 parent, so the X server puts
+#   nothing of its frames on the screen: its Xvfb figure is not comparable,
+#   the process tree's is (llvmpipe draws in the client).
 # - memory: the proportional set size (PSS) of the same tree at the end of
 #   the window, so that libraries shared inside the tree count once.
 # - start to first photo: from the moment the program is started to the
 #   first capture of its window that shows photo content (see firstphoto.c),
-#   captured every 20 ms; the median of the RUNS starts.
+#   captured every 20 ms; the median of the RUNS starts. The native programs'
+#   windows cover the screen and are read from it; the saver's frames from
+#   Wine's offscreen window, which holds exactly what its window draws.
 #
 # Ratios: each figure against the Windows saver's and against the best
 # peer's (the best of the three hacks in that figure) at the same size, all
