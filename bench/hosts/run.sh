@@ -131,11 +131,12 @@ ticks=$(getconf CLK_TCK)
 tree_of() {  # native SID | wine
   if [ "$1" = wine ]; then
     local file pid
-    grep -lxzF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null | while read -r file; do
+    # Processes come and go while grep reads them: it may say so, and fail.
+    { grep -lxzF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null || true; } | while read -r file; do
       pid=${file#/proc/}
       pid=${pid%/environ}
       [ "$pid" = "${keeper_pid:-}" ] && continue
-      tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'notepad\.exe' && continue
+      tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -q 'notepad\.exe' && continue
       echo "$pid"
     done
   else
@@ -181,20 +182,20 @@ stop_group() {  # SID
     sleep 0.05
   done
   kill -KILL -- "-$sid" 2>/dev/null || true
-  wait "$sid" 2>/dev/null || true
+  { wait "$sid"; } 2>/dev/null || true
   running_group=""
 }
 
 stop_wine_saver() {
   local pid
   for pid in $(tree_of wine); do
-    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'Photo Cube' && kill -KILL "$pid" 2>/dev/null
+    tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -q 'Photo Cube' && kill -KILL "$pid" 2>/dev/null
   done
   # A saver still running would take the next start for a second instance.
   for _ in $(seq 100); do
     pid=""
     for pid in $(tree_of wine); do
-      tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'Photo Cube' && break
+      tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -q 'Photo Cube' && break
       pid=""
     done
     [ -z "$pid" ] && break
@@ -284,7 +285,7 @@ measure_host() {  # host, size
     [ "$host" = wine ] && where=(offscreen "$size")
     seen=$("$work/firstphoto" 30 "$sid" "${where[@]}" 2>>"$work/firstphoto.err" | awk '{ print $1 }') || seen=""
     if ! kill -0 -- "-$sid" 2>/dev/null; then
-      wait "$sid" 2>/dev/null || true
+      { wait "$sid"; } 2>/dev/null || true
       running_group=""
       results["$host $size"]="missing ended early: $(head -n 1 "$(output_of "$host" "$frames")" 2>/dev/null)"
       return 0
@@ -379,7 +380,7 @@ for size in $sizes; do
   done
   if [ -n "$keeper_pid" ]; then
     for pid in $(pgrep -f 'notepad\.exe'); do
-      tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && kill "$pid" 2>/dev/null
+      tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && kill "$pid" 2>/dev/null
     done
     wait "$keeper_pid" 2>/dev/null || true
   fi
