@@ -50,7 +50,13 @@
 # for a frame every 25 ms as Facetry's).
 # ONLY=a,b picks hosts among native, wine, glslideshow, carousel, photopile.
 # FACETRY_NATIVE=PATH (default build/native/linux/facetry; when it is
-# missing, its rows say "native host: not built"), SCR=PATH (default the
+# missing, its rows say "native host: not built"). The native preset builds
+# it with sanitizers, which its rows then say; for figures of the host as it
+# ships, build it without and name that one:
+#   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+#     -DFACETRY_SANITIZE=OFF -Wno-dev && cmake --build build/release --target facetry
+#   FACETRY_NATIVE=build/release/linux/facetry bench/hosts/run.sh
+# SCR=PATH (default the
 # build's Facetry.scr), FACETRY_BUILD=DIR (default build/, built beforehand
 # with both presets). KEEP=1 keeps the work folder (frame logs, Wine's
 # trace) for a look afterwards. Reports; never a test.
@@ -219,7 +225,8 @@ start_host() {  # host, size, frames file
       wine "$work/Photo Cube/Photo Cube.scr" /s >/dev/null 2>"$frames" &
     ;;
   native)
-    setsid env "${clean_env[@]}" BENCH_SWAP_LOG="$frames" LD_PRELOAD="$work/swaplog.so" \
+    # A sanitized build checks that its runtime is the first library loaded.
+    setsid env "${clean_env[@]}" ${native_sanitized:+ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0} BENCH_SWAP_LOG="$frames" LD_PRELOAD="$work/swaplog.so" \
       "$native" -window -geometry "$size+0+0" -show "$show" >"$work/native.out" 2>&1 &
     ;;
   *)
@@ -335,9 +342,14 @@ wanted native && hosts+=(native)
 wanted wine && hosts+=(wine)
 for p in "${peers[@]}"; do wanted "$p" && hosts+=("$p"); done
 
+# The native preset builds with sanitizers, for the tests: its figures say
+# little about the host as it ships.
+native_sanitized=""
+if [ -x "$native" ] && ldd "$native" 2>/dev/null | grep -q -E 'libasan|libubsan'; then native_sanitized=1; fi
+
 label_of() {
   case "$1" in
-  native) echo "facetry (native)" ;;
+  native) echo "facetry (native${native_sanitized:+, ASan})" ;;
   wine) echo "Facetry.scr (Wine)" ;;
   *) echo "$1" ;;
   esac
@@ -394,16 +406,16 @@ is_missing() { [[ "${results["$1 $2"]}" == missing* ]]; }
 echo
 printf 'SECONDS_RUN=%s from %s s after start, RUNS=%s; frames/s mean [fewest, most in a second], longest gap without a frame\n' \
   "$measure" "$warm" "$runs"
-printf '%-20s %-9s %9s %11s %7s %8s %9s %8s %8s %10s\n' host size "frames/s" "[min, max]" "gap s" "CPU s/s" \
+printf '%-24s %-9s %9s %11s %7s %8s %9s %8s %8s %10s\n' host size "frames/s" "[min, max]" "gap s" "CPU s/s" \
   "CPU ms/fr" "Xvfb s/s" "PSS MB" "1st photo s"
 for size in $sizes; do
   for host in "${hosts[@]}"; do
     if is_missing "$host" "$size"; then
-      printf '%-20s %-9s %s\n' "$(label_of "$host")" "$size" "${results["$host $size"]#missing }"
+      printf '%-24s %-9s %s\n' "$(label_of "$host")" "$size" "${results["$host $size"]#missing }"
       continue
     fi
     read -r fps low high gap cpu cpf xcpu mem first seen <<<"${results["$host $size"]}"
-    printf '%-20s %-9s %9s %11s %7s %8s %9s %8s %8s %10s\n' "$(label_of "$host")" "$size" "$fps" "[$low, $high]" \
+    printf '%-24s %-9s %9s %11s %7s %8s %9s %8s %8s %10s\n' "$(label_of "$host")" "$size" "$fps" "[$low, $high]" \
       "$gap" "$cpu" "$cpf" "$xcpu" "$mem" "$first ($seen)"
   done
 done
@@ -424,12 +436,12 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || a == "nan" 
 
 echo
 echo "Ratios: each figure against the Windows saver's (W) and the best peer's (P) at the same size"
-printf '%-20s %-9s %15s %15s %15s %15s %15s\n' host size "frames/s W|P" "CPU s/s W|P" "CPU/frame W|P" "PSS W|P" "1st photo W|P"
+printf '%-24s %-9s %15s %15s %15s %15s %15s\n' host size "frames/s W|P" "CPU s/s W|P" "CPU/frame W|P" "PSS W|P" "1st photo W|P"
 # Fields: 1 frames/s, 5 CPU s/s, 6 CPU ms/frame, 8 PSS, 9 first photo.
 for size in $sizes; do
   for host in "${hosts[@]}"; do
     is_missing "$host" "$size" && continue
-    line=$(printf '%-20s %-9s' "$(label_of "$host")" "$size")
+    line=$(printf '%-24s %-9s' "$(label_of "$host")" "$size")
     for spec in 1:more 5:less 6:less 8:less 9:less; do
       f=${spec%:*}
       v=$(field "$host" "$size" "$f")
@@ -442,6 +454,10 @@ for size in $sizes; do
 done
 
 echo
+if wanted native && [ -n "$native_sanitized" ]; then
+  echo "note: $native is built with AddressSanitizer and UndefinedBehaviorSanitizer (the native preset);"
+  echo "      for the host as it ships, build one without and name it in FACETRY_NATIVE (see this script's header)"
+fi
 for size in $sizes; do
   if ! wanted native; then continue; fi
   if is_missing native "$size"; then
