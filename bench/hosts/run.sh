@@ -56,10 +56,13 @@
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
 #     -DFACETRY_SANITIZE=OFF -Wno-dev && cmake --build build/release --target facetry
 #   FACETRY_NATIVE=build/release/linux/facetry bench/hosts/run.sh
-# SCR=PATH (default the
-# build's Facetry.scr), FACETRY_BUILD=DIR (default build/, built beforehand
-# with both presets). KEEP=1 keeps the work folder (frame logs, Wine's
-# trace) for a look afterwards. Reports; never a test.
+# SCR=PATH measures another Facetry.scr (default the build's);
+# FACETRY_BUILD=DIR takes showmaker and the saver from DIR/native and
+# DIR/win32 (default build/, built beforehand with both presets);
+# XSCREENSAVER_HACKS=DIR finds the hacks elsewhere than Debian's
+# /usr/libexec/xscreensaver. KEEP=1 keeps the work folder: frame logs and
+# Wine's trace, each first photo as captured, the process trees measured.
+# Reports; never a test.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
