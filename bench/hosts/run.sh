@@ -181,8 +181,7 @@ sleep_until() {  # CLOCK_MONOTONIC seconds
   sleep "$left"
 }
 
-# Ends a session: TERM, then KILL to whatever is left after 3 s; for Wine
-# also the saver's own process, which Wine may have started outside it.
+# Ends a session: TERM, then KILL to whatever is left after 3 s.
 stop_group() {  # SID
   local sid=$1
   kill -TERM -- "-$sid" 2>/dev/null || true
@@ -195,6 +194,8 @@ stop_group() {  # SID
   running_group=""
 }
 
+# The saver's process, should Wine have started it outside the session, and
+# a wait until it is gone.
 stop_wine_saver() {
   local pid
   for pid in $(tree_of wine); do
