@@ -6,7 +6,6 @@
 // start. Each line is written with one write(2) so that nothing is lost when
 // the program is killed.
 #define _GNU_SOURCE
-#include <EGL/egl.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -46,10 +45,15 @@ void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     stamp("");
 }
 
-EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface) {
-    static EGLBoolean (*real)(EGLDisplay, EGLSurface);
-    if (!real) real = (EGLBoolean(*)(EGLDisplay, EGLSurface))dlsym(RTLD_NEXT, "eglSwapBuffers");
-    EGLBoolean done = real ? real(display, surface) : EGL_FALSE;
+// EGL's own types, as its header declares them (EGLDisplay and EGLSurface
+// are pointers, EGLBoolean a 32-bit unsigned integer), so that this builds
+// where only the GLX headers are installed.
+typedef unsigned int SwapBoolean;
+
+SwapBoolean eglSwapBuffers(void* display, void* surface) {
+    static SwapBoolean (*real)(void*, void*);
+    if (!real) real = (SwapBoolean(*)(void*, void*))dlsym(RTLD_NEXT, "eglSwapBuffers");
+    SwapBoolean done = real ? real(display, surface) : 0;
     stamp("");
     return done;
 }
