@@ -18,11 +18,11 @@
 #include "saver/scene/PictureSlot.h"
 #include "saver/show/PictureSequencing.h"
 
-// Texture images stretched and not yet uploaded, at most: with two, the
-// next stretch runs while the last image is uploaded, and the workers hold
-// no more than the GL thread alone did with the system's stretch (a 24-bit
-// square, the image and the system's buffer of about a picture).
-inline constexpr int kImagesInFlight = 2;
+// Texture images stretched and not yet uploaded, at most. With one, the
+// workers never hold more than the GL thread alone would: a second image
+// of 4096² is 64 MB more at the peak (measured, e2e_large_pictures), which
+// a 32-bit process cannot spare, so the next stretch waits for the upload.
+inline constexpr int kImagesInFlight = 1;
 
 class PictureLoads {
 public:
