@@ -17,6 +17,10 @@ set_tests_properties(win_frames PROPERTIES ENVIRONMENT "FACETRY_LOAD_WORKERS=3")
 add_test(NAME win_frames_without_workers COMMAND win_frames)
 set_tests_properties(win_frames_without_workers PROPERTIES LABELS win TIMEOUT 300 RUN_SERIAL ON
   ENVIRONMENT "FACETRY_LOAD_WORKERS=0")
+# Smooth pictures keep every face's picture where the table says.
+add_test(NAME win_frames_smooth COMMAND win_frames)
+set_tests_properties(win_frames_smooth PROPERTIES LABELS win TIMEOUT 300 RUN_SERIAL ON
+  ENVIRONMENT "FACETRY_LOAD_WORKERS=3;FACETRY_FRAMES_SMOOTH=1")
 add_test(NAME win_frames_with_palette COMMAND win_frames)
 set_tests_properties(win_frames_with_palette PROPERTIES LABELS win TIMEOUT 300 RUN_SERIAL ON
   ENVIRONMENT "FACETRY_LOAD_WORKERS=3;FACETRY_SCENE_PALETTE=1")
