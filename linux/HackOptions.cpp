@@ -109,6 +109,8 @@ ParsedOptions ParseHackOptions(const std::vector<std::string>& args) {
             if (!value(o.display)) return fail(arg + " needs a display name");
         } else if (name == "fps") {
             o.fps = true;
+        } else if (name == "smooth" || name == "no-smooth") {
+            o.smooth = name == "smooth";
         } else if (name == "show") {
             if (!value(o.showPath) || o.showPath.empty()) return fail(arg + " needs a show file");
         } else if (name == "folder") {
@@ -145,11 +147,12 @@ ResolvedTarget ResolveDrawTarget(const HackOptions& options, const char* daemonW
 }
 
 std::string HackUsage() {
-    return "usage: facetry [-root | -window [-geometry WxH+X+Y] | -window-id ID] [-fps] (-show FILE | -folder DIR)\n"
+    return "usage: facetry [-root | -window [-geometry WxH+X+Y] | -window-id ID] [-fps] [-no-smooth] (-show FILE | -folder DIR)\n"
            "  -show FILE    play a show file (NAME.dat)\n"
            "  -folder DIR   play the saver folder that `showmaker build` made: its show and its songs\n"
            "  -root         draw on the root window (or the window that XScreenSaver gives)\n"
            "  -window       draw in a window of its own (the default outside XScreenSaver)\n"
            "  -window-id ID draw in an existing window (decimal or 0x hex)\n"
-           "  -fps          print the frames drawn per second, once a second\n";
+           "  -fps          print the frames drawn per second, once a second\n"
+           "  -no-smooth    draw each picture's texels as they fall, unfiltered (smooth is the default)\n";
 }

@@ -2,8 +2,9 @@
 // The facetry hack's command line, in the manner of XScreenSaver's hacks:
 // where to draw (-root, -window, -window-id ID, or the window that the
 // daemon names in XSCREENSAVER_WINDOW), an optional -geometry for its own
-// window, -fps, and what to play: -show FILE or -folder DIR. Options take
-// one dash or two.
+// window, -fps, -no-smooth for the fixed look (one texel a pixel, as the
+// Windows saver draws with "Smooth pictures" cleared), and what to play:
+// -show FILE or -folder DIR. Options take one dash or two.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,7 @@ struct HackOptions {
     std::uint32_t windowId = 0;
     Geometry geometry;
     bool fps = false;
+    bool smooth = true;
     bool help = false;
     std::string display;  // -display NAME; empty: $DISPLAY
     std::string showPath;

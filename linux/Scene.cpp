@@ -8,6 +8,7 @@
 #include "saver/scene/GlState.h"
 #include "saver/scene/Motion.h"
 #include "saver/scene/ShapeBuilder.h"
+#include "saver/scene/SmoothTexture.h"
 #include "saver/show/ShowFile.h"
 
 // The texture objects and lists went with the rendering context, as on
@@ -33,21 +34,32 @@ bool Scene::ReadShow(const std::string& path, std::uint32_t seed, std::string& e
         error = path + ": is not a show file (it names no shape)";
         return false;
     }
-    firstView = std::make_unique<PictureLoads>();
-    firstView->Start(showPath.c_str(), PlanFirstView(core, file, head.pictureTableOffset));
+    pictureTableOffset = head.pictureTableOffset;
     return true;
 }
 
+// Smooth pictures decode no larger than their textures need.
+void Scene::StartPictures(bool smooth, int width, int height) {
+    const ShowSettings& settings = core.settings;
+    making.smooth = smooth;
+    making.screenEdge = ScreenTextureEdge(core.mode, settings.distanceIndex, settings.orbitOn != 0,
+                                          settings.extraCopies, width, height);
+    ShowFile file(showPath.c_str());
+    firstView = std::make_unique<PictureLoads>();
+    firstView->Start(showPath.c_str(), PlanFirstView(core, file, pictureTableOffset), CoverEdge());
+}
+
+std::int32_t Scene::CoverEdge() const { return making.smooth ? making.screenEdge : 0; }
+
 void Scene::CreateSurface() {
-    maxTextureSize = MaxTextureSize();
-    if (firstView) {
-        firstView->SurfaceReady(maxTextureSize, true);
-        firstView->Finish(slots);
-        firstView.reset();
-    }
-    PrepareSlotTextures(slots, FirstViewSlotCount(core), maxTextureSize);
+    making.maxTextureSize = MaxTextureSize();
+    if (!firstView) StartPictures(false, 0, 0);
+    firstView->SurfaceReady(making, true);
+    firstView->Finish(slots);
+    firstView.reset();
+    PrepareSlotTextures(slots, FirstViewSlotCount(core), making);
     BuildShapeLists(core.mode, slots, core.pictureCount);
-    ApplyFixedTextureState();
+    ApplyTextureState(making.smooth);
 }
 
 void Scene::Resize(int width, int height) { SetViewState(width, height); }
@@ -56,7 +68,7 @@ bool Scene::Tick() {
     if (!TickScene(core)) return false;
     if (LandingRebuildsPages(core)) {
         BuildLandedRestingPages(slots);
-        ApplyFixedTextureState();
+        ApplyTextureState(making.smooth);
     }
     return true;
 }
@@ -85,13 +97,13 @@ void Scene::Refill() {
             fresh[static_cast<std::size_t>(k)] = plan.loads[static_cast<std::size_t>(k)];
     }
     PictureLoads pictures;
-    pictures.Start(showPath.c_str(), fresh);
-    pictures.SurfaceReady(maxTextureSize, true);
+    pictures.Start(showPath.c_str(), fresh, CoverEdge());
+    pictures.SurfaceReady(making, true);
     pictures.Finish(slots);
-    PrepareSlotTextures(slots, kSlotCount, maxTextureSize);
+    PrepareSlotTextures(slots, kSlotCount, making);
     BuildGalleryListsAfterRefill(slots);
     FinishRefill(core);
-    ApplyFixedTextureState();
+    ApplyTextureState(making.smooth);
 }
 
 void Scene::Draw() const {

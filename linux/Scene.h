@@ -22,13 +22,18 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // Reads the show afresh and starts decoding the pictures of the first
-    // view, while the host makes its window. False, with one line in
-    // error, when the file cannot be read or is no show.
+    // Reads the show afresh. False, with one line in error, when the file
+    // cannot be read or is no show.
     bool ReadShow(const std::string& showPath, std::uint32_t seed, std::string& error);
 
+    // Starts decoding the pictures of the first view, smooth ones made for
+    // a window of this size, while the host makes its context current and
+    // lays the window out.
+    void StartPictures(bool smooth, int width, int height);
+
     // The context is current: the first view's pictures go into the slots'
-    // texture objects and the lists are built.
+    // texture objects and the lists are built. Without StartPictures, the
+    // pictures decode here, unfiltered.
     void CreateSurface();
 
     void Resize(int width, int height);
@@ -51,9 +56,12 @@ public:
     PseudoRandom& Random() { return core.random; }
 
 private:
+    std::int32_t CoverEdge() const;
+
     SceneCore core;
     PictureSlot slots[kSlotCount];
     std::string showPath;
-    std::int32_t maxTextureSize = 0;
-    std::unique_ptr<PictureLoads> firstView;  // from ReadShow to CreateSurface
+    long pictureTableOffset = 0;
+    TextureMaking making;
+    std::unique_ptr<PictureLoads> firstView;  // from StartPictures to CreateSurface
 };

@@ -201,7 +201,6 @@ int main(int argc, char** argv) {
     char bannerText[layout::kBannerSize] = {};
     if (!ReadBanner(folder.showPath.c_str(), bannerText)) return Fail(folder.showPath + ": cannot be read");
 
-    // The pictures decode while the window is made.
     Scene scene;
     std::string error;
     if (!scene.ReadShow(folder.showPath, MillisecondTick(), error)) return Fail(error);
@@ -216,6 +215,8 @@ int main(int argc, char** argv) {
     GlxWindow window(display.Get());
     if (!window.Open(ResolveDrawTarget(options, std::getenv("XSCREENSAVER_WINDOW")), options.geometry, error))
         return Fail(error);
+    // The pictures decode while the banner and the GL surface are made.
+    scene.StartPictures(options.smooth, window.Width(), window.Height());
     // A preview, as on Windows, shows neither the banner nor its band, and
     // plays no songs.
     Banner banner(display.Get(), window.Outer());

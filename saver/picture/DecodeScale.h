@@ -14,3 +14,9 @@ std::uint64_t ScaledDimension(std::uint32_t size, std::uint32_t denominator);
 // kMaxDecodedPixels or less, as its denominator; 0 when even an eighth is
 // larger, and the picture is not decoded at all.
 std::uint32_t DecodeScaleDenominator(std::uint32_t width, std::uint32_t height);
+
+// The largest reduction 1/1, 1/2, 1/4 or 1/8 (as its denominator) at which
+// neither side of a width x height picture falls below the edge it is to
+// fill (or below itself, when it is smaller): a texture of that edge made
+// from the reduced picture covers the same pixels of the whole one.
+std::uint32_t CoveringDecodeDenominator(std::uint32_t width, std::uint32_t height, std::int32_t edge);

@@ -122,9 +122,13 @@ bool ChooseOutput(jpeg_decompress_struct& cinfo, RowSource& source) {
 // A header can claim any size in a few bytes: a picture beyond the decoded
 // size bound comes out of the decoder reduced, and one that even an eighth
 // leaves too large is refused before anything is allocated or decoded.
-bool ChooseScale(jpeg_decompress_struct& cinfo) {
-    const std::uint32_t denominator = DecodeScaleDenominator(cinfo.image_width, cinfo.image_height);
+bool ChooseScale(jpeg_decompress_struct& cinfo, std::int32_t coverEdge) {
+    std::uint32_t denominator = DecodeScaleDenominator(cinfo.image_width, cinfo.image_height);
     if (denominator == 0) return false;
+    if (coverEdge > 0) {
+        const std::uint32_t covering = CoveringDecodeDenominator(cinfo.image_width, cinfo.image_height, coverEdge);
+        if (covering > denominator) denominator = covering;
+    }
     cinfo.scale_num = 1;
     cinfo.scale_denom = denominator;
     return true;
@@ -149,8 +153,9 @@ void FillPackedHeader(const jpeg_decompress_struct& cinfo, std::uint32_t paddedR
 // Must run before jpeg_start_decompress, which realises the virtual array.
 // Without an output file the rows go into a packed bitmap, whose block is
 // left in the error manager.
-bool CreateBitmapWriter(jpeg_decompress_struct& cinfo, std::FILE* outputFile, BitmapWriter& writer) {
-    if (!ChooseScale(cinfo) || !ChooseOutput(cinfo, writer.source)) return false;
+bool CreateBitmapWriter(jpeg_decompress_struct& cinfo, std::FILE* outputFile, BitmapWriter& writer,
+                        std::int32_t coverEdge) {
+    if (!ChooseScale(cinfo, coverEdge) || !ChooseOutput(cinfo, writer.source)) return false;
     writer.rowBytes = cinfo.output_width * 3;
     writer.paddedRowBytes = writer.rowBytes;
     while (writer.paddedRowBytes % 4 != 0) ++writer.paddedRowBytes;
@@ -301,13 +306,13 @@ void AttachErrorManager(jpeg_decompress_struct& cinfo, RecoveringErrorManager& e
 // when the picture cannot be written (the decoder is left to destroy).
 // A progressive picture is read whole here, each of its scans counted.
 bool StartDecoding(jpeg_decompress_struct& cinfo, jpeg_progress_mgr& progress, std::FILE* showFile,
-                   std::FILE* outputFile, BitmapWriter& writer) {
+                   std::FILE* outputFile, BitmapWriter& writer, std::int32_t coverEdge = 0) {
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
     LimitScans(cinfo, progress);
     jpeg_stdio_src(&cinfo, showFile);
     jpeg_read_header(&cinfo, TRUE);
-    if (!CreateBitmapWriter(cinfo, outputFile, writer)) return false;
+    if (!CreateBitmapWriter(cinfo, outputFile, writer, coverEdge)) return false;
     jpeg_start_decompress(&cinfo);
     return true;
 }
@@ -355,7 +360,7 @@ std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath
     return 1;
 }
 
-BitmapInfoHeader* ExtractPackedBitmap(const char* showFilePath, std::int32_t pictureOffset) {
+BitmapInfoHeader* ExtractPackedBitmap(const char* showFilePath, std::int32_t pictureOffset, std::int32_t coverEdge) {
     std::FILE* const showFile = std::fopen(showFilePath, "rb");
     if (!showFile) return nullptr;
     std::fseek(showFile, pictureOffset, SEEK_SET);
@@ -372,7 +377,7 @@ BitmapInfoHeader* ExtractPackedBitmap(const char* showFilePath, std::int32_t pic
     }
 
     BitmapWriter writer;
-    if (!StartDecoding(cinfo, progress, showFile, nullptr, writer)) {
+    if (!StartDecoding(cinfo, progress, showFile, nullptr, writer, coverEdge)) {
         jpeg_destroy_decompress(&cinfo);
         std::fclose(showFile);
         if (errors.packedBlock) ReleaseBitmapBlock(errors.packedBlock);

@@ -21,4 +21,8 @@ std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath
 // file between them: one block, the rows in their final places as they are
 // decoded. Null where ExtractPicture fails, or when the block cannot be
 // had. Safe to call on several threads at once. Release with FreeBitmap.
-BitmapInfoHeader* ExtractPackedBitmap(const char* showFilePath, std::int32_t pictureOffset);
+// With a coverEdge, a picture comes out of the decoder at the largest
+// reduction that still covers a texture of that edge (and never larger than
+// the size bound allows): what a texture made for the screen needs.
+BitmapInfoHeader* ExtractPackedBitmap(const char* showFilePath, std::int32_t pictureOffset,
+                                      std::int32_t coverEdge = 0);

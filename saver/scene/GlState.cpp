@@ -3,6 +3,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "saver/scene/FrameMath.h"
 
 void ApplyFixedTextureState() {
@@ -12,6 +15,32 @@ void ApplyFixedTextureState() {
     // object is made (ShapeBuilder); here they would only reach texture 0.
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+}
+
+bool GlHasExtension(const char* name) {
+    const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!list) return false;
+    const std::size_t length = std::strlen(name);
+    for (const char* at = std::strstr(list, name); at; at = std::strstr(at + 1, name))
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
+    return false;
+}
+
+bool GlOffersEdgeClamp() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version) {
+        char* end = nullptr;
+        const long major = std::strtol(version, &end, 10);
+        const long minor = end && *end == '.' ? std::strtol(end + 1, nullptr, 10) : 0;
+        if (major > 1 || (major == 1 && minor >= 2)) return true;
+    }
+    return GlHasExtension("GL_EXT_texture_edge_clamp") || GlHasExtension("GL_SGIS_texture_edge_clamp");
+}
+
+void ApplyTextureState(bool smooth) {
+    ApplyFixedTextureState();
+    if (smooth && GlHasExtension("GL_EXT_texture_lod_bias"))
+        glTexEnvf(kTextureFilterControl, kTextureLodBias, kSmoothLodBias);
 }
 
 void SetViewState(int width, int height) {

@@ -6,17 +6,17 @@
 #include "saver/picture/ExtractPicture.h"
 #include "saver/scene/LoadWorkers.h"
 #include "saver/scene/ShapeBuilder.h"
-#include "saver/scene/TextureEdge.h"
 #include "saver/scene/TimingLog.h"
 
 PictureLoads::~PictureLoads() {
-    Say(0, false);
+    Say(TextureMaking{}, false);
     JoinWorkers();
     for (PictureSlot& picture : pictures) EmptySlot(picture);
 }
 
-void PictureLoads::Start(const char* path, const CreationLoads& loads) {
+void PictureLoads::Start(const char* path, const CreationLoads& loads, std::int32_t cover) {
     showFilePath = path;
+    coverEdge = cover;
     for (int k = 0; k < kSlotCount; ++k) {
         if (!loads[static_cast<std::size_t>(k)].load) continue;
         offsets[static_cast<std::size_t>(queued)] = loads[static_cast<std::size_t>(k)].pictureOffset;
@@ -34,14 +34,16 @@ void PictureLoads::Start(const char* path, const CreationLoads& loads) {
     LogTiming("load workers", workerCount);  // without any, Finish does it all
 }
 
-void PictureLoads::SurfaceReady(std::int32_t maximum, bool stretch) { Say(maximum, stretch); }
+void PictureLoads::SurfaceReady(std::int32_t maximum, bool stretch) { Say(TextureMaking{maximum}, stretch); }
 
-void PictureLoads::Say(std::int32_t maximum, bool stretch) {
+void PictureLoads::SurfaceReady(const TextureMaking& said, bool stretch) { Say(said, stretch); }
+
+void PictureLoads::Say(const TextureMaking& said, bool stretch) {
     {
         std::lock_guard<std::mutex> held(lock);
         if (surfaceSaid) return;
         surfaceSaid = true;
-        maxTextureSize = maximum;
+        making = said;
         stretchOnWorkers = stretch;
     }
     changed.notify_all();
@@ -70,7 +72,7 @@ void PictureLoads::DecodeWhileAny() {
         }
         if (next >= queued) return;
         PictureSlot& picture = pictures[static_cast<std::size_t>(next)];
-        picture.bitmap = ExtractPackedBitmap(showFilePath, offsets[static_cast<std::size_t>(next)]);
+        picture.bitmap = ExtractPackedBitmap(showFilePath, offsets[static_cast<std::size_t>(next)], coverEdge);
         bool all = false;
         {
             std::lock_guard<std::mutex> held(lock);
@@ -91,13 +93,13 @@ void PictureLoads::Stretch(std::unique_lock<std::mutex>& held, int q) {
     // otherwise it goes first, so no more than the tokens' images are held.
     TextureScratch mine;
     if (picture.bitmap) {
-        const std::int32_t edge = TextureEdgeFor(picture.bitmap->biWidth, picture.bitmap->biHeight, maxTextureSize);
-        if (spare.edge == edge) mine = std::move(spare);
+        const std::int32_t edge = ImageEdgeFor(*picture.bitmap, making);
+        if (spare.edge == edge && spare.levels == making.smooth) mine = std::move(spare);
         spare = TextureScratch{};
     }
-    const std::int32_t maximum = maxTextureSize;
+    const TextureMaking said = making;
     held.unlock();
-    const bool made = StretchSlotImage(picture, maximum, &mine);
+    const bool made = StretchSlotImage(picture, said, &mine);
     mine = TextureScratch{};
     held.lock();
     if (!made) ++tokens;
@@ -124,6 +126,7 @@ void PictureLoads::UploadAsReady(PictureSlot (&slots)[kSlotCount]) {
             held.unlock();
             slot.texturePixels = std::move(pictures[k].texturePixels);
             slot.textureEdge = pictures[k].textureEdge;
+            slot.textureLevels = pictures[k].textureLevels;
             slot.pictureOffset = offsets[k];
             pictures[k] = PictureSlot{};
             LogTiming("texture image", slotOf[k]);
@@ -153,7 +156,7 @@ void PictureLoads::JoinWorkers() {
 
 void PictureLoads::Finish(PictureSlot (&slots)[kSlotCount]) {
     DecodeWhileAny();
-    Say(0, false);
+    Say(TextureMaking{}, false);
     bool stretch = false;
     {
         std::unique_lock<std::mutex> held(lock);

@@ -35,12 +35,16 @@ public:
     // Starts decoding every planned load; showFilePath must stay valid
     // until Finish. The workers are LoadWorkersForProcess's count (none
     // when a thread cannot be had); without any, Finish does all the work.
-    void Start(const char* showFilePath, const CreationLoads& loads);
+    // With a coverEdge, pictures decode at the largest reduction that still
+    // covers a texture of that edge (smooth images made for the screen).
+    void Start(const char* showFilePath, const CreationLoads& loads, std::int32_t coverEdge = 0);
 
     // The surface is made: pictures may become texture images of at most
     // maxTextureSize. Without stretchOnWorkers (a scene palette, whose
     // stretch belongs to the window's thread) they stay packed bitmaps.
     void SurfaceReady(std::int32_t maxTextureSize, bool stretchOnWorkers);
+    // The same, the images made as `making` says.
+    void SurfaceReady(const TextureMaking& making, bool stretchOnWorkers);
 
     // Does what no worker has taken yet, waits for the rest, and hands each
     // planned slot its picture with its picture offset: a texture object
@@ -55,7 +59,7 @@ private:
     void Work();
     void DecodeWhileAny();
     // The surface's say, given once.
-    void Say(std::int32_t maxTextureSize, bool stretchOnWorkers);
+    void Say(const TextureMaking& making, bool stretchOnWorkers);
     // With the lock held and a token taken: stretches load q outside the
     // lock and marks it settled.
     void Stretch(std::unique_lock<std::mutex>& held, int q);
@@ -63,6 +67,7 @@ private:
     void JoinWorkers();
 
     const char* showFilePath = nullptr;
+    std::int32_t coverEdge = 0;
     // Set by Start before any worker runs, read-only afterwards.
     std::array<std::int32_t, kSlotCount> offsets{};
     std::array<int, kSlotCount> slotOf{};  // the slot of each queued load
@@ -76,7 +81,7 @@ private:
     // Guarded by lock:
     int decodeTaken = 0, decodedCount = 0, stretchTaken = 0;
     bool surfaceSaid = false, stretchOnWorkers = false;
-    std::int32_t maxTextureSize = 0;
+    TextureMaking making;
     int tokens = kImagesInFlight;  // images that may be made before others are uploaded
     std::array<bool, kSlotCount> settled{};  // stretched, or left as a packed bitmap
     TextureScratch spare;  // the last uploaded image's memory, for the next of its edge

@@ -11,17 +11,37 @@
 
 // edge² texels, each blue, green, red, 255 in memory order (a little-endian
 // 0xFFRRGGBB), rows bottom first: what glTexImage2D takes as GL_BGRA_EXT.
+// With levels, every smaller level follows, each half the edge of the one
+// before, down to one texel.
 using TexturePixels = std::unique_ptr<std::uint32_t[]>;
 
-// A fresh block for edge² texels, its contents undefined; null when edge is
-// not positive or there is no memory for it (a large photo in a full 32-bit
-// address space: the face then goes untextured).
-TexturePixels AllocateTexturePixels(std::int32_t edge);
+// How a scene makes its texture images. Without smooth, as the picture
+// comes: the picture's own edge (TextureEdgeFor), each texel the pixel the
+// system's COLORONCOLOR stretch picks, one level. With smooth, made for the
+// screen: at most screenEdge, each texel the mean of the pixels it covers,
+// with every smaller level.
+struct TextureMaking {
+    std::int32_t maxTextureSize = 0;  // the context's, as MaxTextureSize reads it
+    bool smooth = false;
+    std::int32_t screenEdge = 0;  // smooth only: the most a face can take on this screen
+};
+
+// The edge a packed bitmap's image gets; 0 for none.
+std::int32_t ImageEdgeFor(const BitmapInfoHeader& header, const TextureMaking& making);
+
+// The texels of an image of this edge, with its smaller levels or without.
+std::size_t TexturePixelCount(std::int32_t edge, bool levels);
+
+// A fresh block for an image of this edge, its contents undefined; null
+// when edge is not positive or there is no memory for it (a large photo in
+// a full 32-bit address space: the face then goes untextured).
+TexturePixels AllocateTexturePixels(std::int32_t edge, bool levels = false);
 
 struct PictureSlot {
     BitmapInfoHeader* bitmap = nullptr;  // until its texture image is made
     std::int32_t textureEdge = 0;        // 0: no texture
     TexturePixels texturePixels;         // the texture image, until it is in the texture object
+    bool textureLevels = false;          // the image holds its smaller levels too: drawn smooth
     unsigned int textureObject = 0;      // the GL texture name; lives in the rendering context
     std::int32_t pictureOffset = 0;      // where in the show file its picture lies; 0: none
 };
@@ -31,12 +51,13 @@ struct PictureSlot {
 // while it is prepared and gives it back when it is uploaded.
 struct TextureScratch {
     std::int32_t edge = 0;
+    bool levels = false;
     TexturePixels image;
 };
 
-// The scratch's image when it has the edge, else a fresh one (the scratch
-// lets go of an image of another edge first, so two are never held).
-TexturePixels TakeTexturePixels(TextureScratch& scratch, std::int32_t edge);
+// The scratch's image when it has the edge (and levels), else a fresh one
+// (the scratch lets go of another image first, so two are never held).
+TexturePixels TakeTexturePixels(TextureScratch& scratch, std::int32_t edge, bool levels = false);
 
 // The slot's image back to the scratch for the next picture of its edge;
 // the slot holds no image afterwards.
@@ -61,3 +82,8 @@ std::int32_t PrepareSlotImage(PictureSlot& slot, std::int32_t maxTextureSize, Te
 // false, and the slot keeps its packed bitmap, when the image cannot be
 // had (no packed bitmap, no edge, no memory).
 bool StretchSlotImage(PictureSlot& slot, std::int32_t maxTextureSize, TextureScratch* scratch = nullptr);
+
+// Both, for images made as `making` says: smooth ones area-filtered onto
+// their edge, their levels box-filtered from it.
+std::int32_t PrepareSlotImage(PictureSlot& slot, const TextureMaking& making, TextureScratch* scratch);
+bool StretchSlotImage(PictureSlot& slot, const TextureMaking& making, TextureScratch* scratch);

@@ -143,10 +143,11 @@ std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalett
     return result;
 }
 
-void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slotCount, HPALETTE scenePalette) {
-    const std::int32_t maxTextureSize = MaxTextureSize();
+void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slotCount, HPALETTE scenePalette,
+                         const TextureMaking& making) {
+    const std::int32_t maxTextureSize = making.maxTextureSize;
     if (!scenePalette) {
-        PrepareSlotTextures(slots, slotCount, maxTextureSize);
+        PrepareSlotTextures(slots, slotCount, making);
         return;
     }
     if (slotCount > kSlotCount) slotCount = kSlotCount;

@@ -34,8 +34,11 @@ std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalett
 // As above with a scratch of its own and the current context's maximum.
 std::int32_t PrepareTexture(HWND window, PictureSlot& slot, HPALETTE scenePalette);
 
-// PrepareSlotTextures through the scene palette when there is one.
-void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slotCount, HPALETTE scenePalette);
+// PrepareSlotTextures through the scene palette when there is one (the
+// system's stretch, one level: smooth pictures are for a display of more
+// colours), else as `making` says.
+void PrepareSlotTextures(HWND window, PictureSlot (&slots)[kSlotCount], int slotCount, HPALETTE scenePalette,
+                         const TextureMaking& making);
 
 void ReleaseSystemStretchScratch(SystemStretchScratch& scratch);
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "saver/jukebox/Jukebox.h"
+#include "saver/shell/SaverSettings.h"
 #include "saver/picture/BitmapFile.h"
 #include "saver/scene/FrameDrawing.h"
 #include "saver/scene/GlSurface.h"
@@ -20,6 +21,7 @@
 #include "saver/scene/PrepareTexture.h"
 #include "saver/scene/SceneCore.h"
 #include "saver/scene/ShapeBuilder.h"
+#include "saver/scene/SmoothTexture.h"
 #include "saver/scene/TimingLog.h"
 #include "saver/show/GalleryRefill.h"
 #include "saver/show/PictureSequencing.h"
@@ -39,6 +41,9 @@ struct SceneState {
     HGLRC renderingContext = nullptr;
     HPALETTE scenePalette = nullptr;
     SceneCreation creation;
+    // Smooth unless the show's settings say "Smooth" 0; the most a face can
+    // take on this window, and the context's largest texture once it is made.
+    TextureMaking making;
 };
 
 SceneState& StateOf(HWND hwnd) { return *reinterpret_cast<SceneState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
@@ -69,9 +74,12 @@ private:
     UINT changed = 0;
 };
 
+// Smooth pictures decode no larger than their textures need.
+std::int32_t CoverEdge(const SceneState& scene) { return scene.making.smooth ? scene.making.screenEdge : 0; }
+
 // The show-file half: settings, name, the gallery's order; the pictures of
 // the first view start decoding. False refuses the window.
-bool ReadShow(HWND hwnd, SceneState& scene, PictureLoads& pictures) {
+bool ReadShow(HWND hwnd, SceneState& scene, PictureLoads& pictures, int width, int height) {
     if (!BuildShowFilePath(scene.showFilePath)) return false;
     ShowFile file(scene.showFilePath);
     if (!file.IsOpen()) return false;
@@ -81,7 +89,11 @@ bool ReadShow(HWND hwnd, SceneState& scene, PictureLoads& pictures) {
     if (!scene.creation.preview && scene.creation.view == 0)
         StartJukebox(hwnd, scene.showFilePath, head.name.c_str(), scene.core.random);
     StartFromView(scene.core, scene.creation.view);
-    pictures.Start(scene.showFilePath, PlanFirstView(scene.core, file, head.pictureTableOffset));
+    scene.making.smooth = ReadSaverSwitch(head.name.c_str(), kSmoothValueName);
+    const ShowSettings& settings = scene.core.settings;
+    scene.making.screenEdge = ScreenTextureEdge(scene.core.mode, settings.distanceIndex, settings.orbitOn != 0,
+                                                settings.extraCopies, width, height);
+    pictures.Start(scene.showFilePath, PlanFirstView(scene.core, file, head.pictureTableOffset), CoverEdge(scene));
     return true;
 }
 
@@ -100,16 +112,19 @@ void CreateSurface(HWND hwnd, SceneState& scene, PictureLoads& pictures) {
         ScopedCurrentContext current(dc.Get(), scene.renderingContext);
         LogTiming("rendering context");
         // The palette's stretch belongs to this thread.
-        pictures.SurfaceReady(MaxTextureSize(), scene.scenePalette == nullptr);
+        scene.making.maxTextureSize = MaxTextureSize();
+        // The scene palette's stretch belongs to the window's thread.
+        if (scene.scenePalette) scene.making.smooth = false;
+        pictures.SurfaceReady(scene.making, scene.scenePalette == nullptr);
         pictures.Finish(scene.slots);
         LogTiming("pictures loaded");
-        PrepareSlotTextures(hwnd, scene.slots, FirstViewSlotCount(scene.core), scene.scenePalette);
+        PrepareSlotTextures(hwnd, scene.slots, FirstViewSlotCount(scene.core), scene.scenePalette, scene.making);
         BuildShapeLists(scene.core.mode, scene.slots, scene.core.pictureCount);
         LogTiming("lists built");
     }
     ScopedGetDC dc(hwnd);
     ScopedCurrentContext current(dc.Get(), scene.renderingContext);
-    ApplyFixedTextureState();
+    ApplyTextureState(scene.making.smooth);
 }
 
 LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA& create) {
@@ -119,7 +134,7 @@ LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA& create) {
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(scene));
     StartScene(scene->core, GetTickCount());
     PictureLoads pictures;
-    if (!ReadShow(hwnd, *scene, pictures)) return -1;
+    if (!ReadShow(hwnd, *scene, pictures, create.cx, create.cy)) return -1;
     CreateSurface(hwnd, *scene, pictures);
     StartMotionTimer(hwnd, *scene);
     return 0;
@@ -166,10 +181,10 @@ LRESULT RealizeScenePalette(HWND hwnd, const SceneState& scene) {
 
 // Each step gets its own device context with the context current on it,
 // as every list build and the texture state are handed to the driver.
-void ApplyFixedTextureStateOn(HWND hwnd, const SceneState& scene) {
+void ApplyTextureStateOn(HWND hwnd, const SceneState& scene) {
     ScopedGetDC dc(hwnd);
     ScopedCurrentContext current(dc.Get(), scene.renderingContext);
-    ApplyFixedTextureState();
+    ApplyTextureState(scene.making.smooth);
 }
 
 void LandPage(HWND hwnd, SceneState& scene) {
@@ -180,7 +195,7 @@ void LandPage(HWND hwnd, SceneState& scene) {
             ScopedCurrentContext current(dc.Get(), scene.renderingContext);
             BuildLandedRestingPages(scene.slots);
         }
-        ApplyFixedTextureStateOn(hwnd, scene);
+        ApplyTextureStateOn(hwnd, scene);
     }
     SetTimer(hwnd, kRestTimer, RestPeriod(scene.core.settings.pageDelay), nullptr);
     scene.motionTimerResult = 0;
@@ -222,18 +237,19 @@ void Refill(HWND hwnd, SceneState& scene) {
             fresh[static_cast<std::size_t>(k)] = plan.loads[static_cast<std::size_t>(k)];
     }
     PictureLoads pictures;
-    pictures.Start(scene.showFilePath, fresh);
-    pictures.SurfaceReady(maxTextureSize, scene.scenePalette == nullptr);
+    pictures.Start(scene.showFilePath, fresh, CoverEdge(scene));
+    scene.making.maxTextureSize = maxTextureSize;
+    pictures.SurfaceReady(scene.making, scene.scenePalette == nullptr);
     {
         // Finish uploads each picture as soon as it is ready.
         ScopedGetDC dc(hwnd);
         ScopedCurrentContext current(dc.Get(), scene.renderingContext);
         pictures.Finish(scene.slots);
-        PrepareSlotTextures(hwnd, scene.slots, kSlotCount, scene.scenePalette);
+        PrepareSlotTextures(hwnd, scene.slots, kSlotCount, scene.scenePalette, scene.making);
         BuildGalleryListsAfterRefill(scene.slots);
         FinishRefill(scene.core);
     }
-    ApplyFixedTextureStateOn(hwnd, scene);
+    ApplyTextureStateOn(hwnd, scene);
     StartMotionTimer(hwnd, scene);
     LogTiming("refilled");
 }

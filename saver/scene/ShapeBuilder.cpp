@@ -28,6 +28,25 @@ void EmitFace(const Face& face, const PictureSlot (&slots)[kSlotCount]) {
     glEnd();
 }
 
+// The look as the picture comes: one level, each pixel the nearest texel.
+void SetFixedFilters() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+// Smooth: blended texels from the nearest level, and edges clamped to the
+// picture's own texels where the GL can (plain clamping blends in the
+// border's black, a faint seam along the shape's edges).
+void SetSmoothFilters() {
+    const GLint wrap = GlOffersEdgeClamp() ? kClampToEdge : GL_CLAMP;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kSmoothMinFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
 void BuildList(GLuint list, const std::vector<Face>& faces, const PictureSlot (&slots)[kSlotCount]) {
     glNewList(list, GL_COMPILE);
     for (const Face& face : faces) EmitFace(face, slots);
@@ -68,13 +87,18 @@ void UploadSlotTexture(PictureSlot& slot, TextureScratch* scratch) {
     glGenTextures(1, &slot.textureObject);
     if (slot.textureObject && slot.textureEdge > 0 && slot.texturePixels) {
         glBindTexture(GL_TEXTURE_2D, slot.textureObject);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // Filters before the image: an object told of its levels first
+        // takes them without waiting for a rebuild.
+        if (slot.textureLevels)
+            SetSmoothFilters();
+        else
+            SetFixedFilters();
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, slot.textureEdge, slot.textureEdge, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                     slot.texturePixels.get());
+        const std::uint32_t* level = slot.texturePixels.get();
+        for (GLint index = 0, edge = slot.textureEdge; edge > 0; ++index, edge = slot.textureLevels ? edge / 2 : 0) {
+            glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA, edge, edge, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, level);
+            level += static_cast<std::size_t>(edge) * static_cast<std::size_t>(edge);
+        }
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     if (scratch)
@@ -92,6 +116,10 @@ void UploadSlotTexture(PictureSlot& slot, TextureScratch* scratch) {
 }
 
 void PrepareSlotTextures(PictureSlot (&slots)[kSlotCount], int slotCount, std::int32_t maxTextureSize) {
+    PrepareSlotTextures(slots, slotCount, TextureMaking{maxTextureSize});
+}
+
+void PrepareSlotTextures(PictureSlot (&slots)[kSlotCount], int slotCount, const TextureMaking& making) {
     if (slotCount > kSlotCount) slotCount = kSlotCount;
     glDisable(GL_ALPHA_TEST);
     glEnable(GL_TEXTURE_2D);
@@ -103,7 +131,7 @@ void PrepareSlotTextures(PictureSlot (&slots)[kSlotCount], int slotCount, std::i
     for (int k = 0; k < slotCount; ++k) {
         PictureSlot& slot = slots[k];
         if (slot.bitmap) {
-            PrepareSlotImage(slot, maxTextureSize, &scratch);  // fourth bytes 255 already
+            PrepareSlotImage(slot, making, &scratch);  // fourth bytes 255 already
             LogTiming("texture image", k);
         }
         if (!slot.texturePixels) continue;

@@ -15,7 +15,9 @@
 std::int32_t MaxTextureSize();
 
 // The slot's texture image specified into a texture object of its own
-// (GL_RGBA, no mipmaps, clamped, nearest texels); the image then goes back
+// (GL_RGBA; as the picture comes: one level, clamped, nearest texels; with
+// the image's levels: each level given, linear within the nearest level,
+// clamped to the edge where the GL offers it); the image then goes back
 // to the scratch (or is freed without one): the object holds the only copy.
 // An image the GL does not take leaves the slot empty: edge 0 and no object.
 void UploadSlotTexture(PictureSlot& slot, TextureScratch* scratch = nullptr);
@@ -25,6 +27,7 @@ void UploadSlotTexture(PictureSlot& slot, TextureScratch* scratch = nullptr);
 // unless the slot has it already, then uploaded. One scratch serves them
 // all, each image in its object before the next is made.
 void PrepareSlotTextures(PictureSlot (&slots)[kSlotCount], int slotCount, std::int32_t maxTextureSize);
+void PrepareSlotTextures(PictureSlot (&slots)[kSlotCount], int slotCount, const TextureMaking& making);
 
 // Deletes the slots' texture objects; deleting the context deletes them too.
 void DeleteSlotTextures(PictureSlot (&slots)[kSlotCount]);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "saver/picture/DecodeScale.h"
 #include "saver/scene/FrameMath.h"
 
 namespace {
@@ -69,16 +68,6 @@ std::int32_t ScreenTextureEdge(ShowMode mode, int distanceIndex, bool orbitOn, i
     std::int32_t edge = 1;
     while (edge < 32768 && edge < pixels) edge *= 2;
     return edge;
-}
-
-std::uint32_t SmoothDecodeDenominator(std::uint32_t width, std::uint32_t height, std::int32_t edge) {
-    const std::uint64_t wantWidth = std::min<std::uint64_t>(width, edge > 0 ? static_cast<std::uint64_t>(edge) : 1);
-    const std::uint64_t wantHeight = std::min<std::uint64_t>(height, edge > 0 ? static_cast<std::uint64_t>(edge) : 1);
-    std::uint32_t denominator = 1;
-    while (denominator < 8 && ScaledDimension(width, denominator * 2) >= wantWidth &&
-           ScaledDimension(height, denominator * 2) >= wantHeight)
-        denominator *= 2;
-    return denominator;
 }
 
 void AreaFilterToSquare(const std::uint8_t* bits, int width, int height, std::size_t stride, std::uint32_t* square,

@@ -22,11 +22,6 @@ double LargestFacePixels(ShowMode mode, int distanceIndex, bool orbitOn, int ext
 std::int32_t ScreenTextureEdge(ShowMode mode, int distanceIndex, bool orbitOn, int extraCopies, int width,
                                int height);
 
-// The largest of the decoder's reductions 1/1, 1/2, 1/4 and 1/8 (as its
-// denominator) at which neither side of a width x height picture falls
-// below the edge it is to fill (or below itself, when it is smaller).
-std::uint32_t SmoothDecodeDenominator(std::uint32_t width, std::uint32_t height, std::int32_t edge);
-
 // Writes edge x edge texels (blue, green, red, 255) into `square`, each the
 // mean of the width x height picture's pixels that its area covers (parts
 // of a pixel counted by their part), from the 24-bit picture whose rows of

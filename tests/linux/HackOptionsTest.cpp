@@ -23,6 +23,7 @@ struct LineCase {
     std::uint32_t windowId = 0;
     Geometry geometry{};
     bool fps = false;
+    bool smooth = true;
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.label; }
@@ -35,6 +36,8 @@ const LineCase kLines[] = {
      DrawTarget::OwnWindow, 0, {640, 480, 10, 20, true}, true},
     {"geometry without a position", {"-window", "-geometry", "800x600", "-show", "a.dat"}, nullptr,
      DrawTarget::OwnWindow, 0, {800, 600, 0, 0, false}},
+    {"the fixed look", {"-no-smooth", "-show", "a.dat"}, nullptr, DrawTarget::Unset, 0, {}, false, false},
+    {"the last of smooth and no-smooth wins", {"--no-smooth", "--smooth", "-show", "a.dat"}, nullptr},
     {"decimal window id", {"-window-id", "4194311", "-folder", "d"}, nullptr, DrawTarget::WindowId, 4194311},
     {"hex window id", {"-window-id", "0x400007", "-show", "a.dat"}, nullptr, DrawTarget::WindowId, 0x400007},
     {"largest window id", {"-window-id", "0xffffffff", "-show", "a.dat"}, nullptr, DrawTarget::WindowId, 0xffffffffu},
@@ -78,6 +81,7 @@ TEST_P(HackLine, ParsesOrNamesTheFault) {
     EXPECT_EQ(o.geometry.y, c.geometry.y);
     EXPECT_EQ(o.geometry.hasPosition, c.geometry.hasPosition);
     EXPECT_EQ(o.fps, c.fps);
+    EXPECT_EQ(o.smooth, c.smooth);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, HackLine, testing::ValuesIn(kLines));

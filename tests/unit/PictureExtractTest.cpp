@@ -336,6 +336,40 @@ INSTANTIATE_TEST_SUITE_P(
                                 3000, 2000, 2}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// For a texture made for the screen: the largest reduction at which the
+// picture still covers the texture's edge, never larger than the bound
+// allows, and exactly what the decoder gives at it.
+TEST(ExtractPackedBitmap, WithACoverEdgeDecodesAtTheLargestReductionThatStillCoversIt) {
+    struct CoverCase {
+        std::int32_t coverEdge;
+        std::uint32_t width, height;
+        unsigned scaleDenominator;
+    } const cases[] = {{0, 1600, 1200, 1}, {2048, 1600, 1200, 1}, {512, 800, 600, 2},
+                       {256, 400, 300, 4}, {128, 200, 150, 8},    {1, 200, 150, 8}};
+    JpegOptions options;
+    options.quality = 90;
+    const Bytes jpeg = EncodeJpeg(Gradient(1600, 1200), options);
+    ScratchPath showPath(".dat");
+    WriteBytes(showPath.Path(), jpeg);
+    for (const CoverCase& c : cases) {
+        BitmapInfoHeader* packed = ExtractPackedBitmap(showPath.Path(), 0, c.coverEdge);
+        ASSERT_NE(packed, nullptr) << c.coverEdge;
+        EXPECT_EQ(static_cast<std::uint32_t>(packed->biWidth), c.width) << c.coverEdge;
+        EXPECT_EQ(static_cast<std::uint32_t>(packed->biHeight), c.height) << c.coverEdge;
+        EXPECT_TRUE(BitsMatch(static_cast<const std::uint8_t*>(BitmapBits(packed)),
+                              DecodeReference(jpeg, JCS_RGB, c.scaleDenominator)))
+            << c.coverEdge;
+        FreeBitmap(packed);
+    }
+    // Past the bound the bound's reduction holds, whatever the edge asks.
+    const Bytes tall = EncodeJpeg(Gradient(4096, 4097), options);
+    WriteBytes(showPath.Path(), tall);
+    BitmapInfoHeader* bounded = ExtractPackedBitmap(showPath.Path(), 0, 4096);
+    ASSERT_NE(bounded, nullptr);
+    EXPECT_EQ(bounded->biWidth, 2048);
+    FreeBitmap(bounded);
+}
+
 // Streams whose data ends long before the size they claim, as a header of
 // a few hundred bytes can claim 30000 × 30000 pixels: reduced like any
 // large picture, and where the data has ended exactly the decoder's fill.

@@ -11,6 +11,7 @@
 
 #include "saver/picture/BitmapMemory.h"
 #include "saver/scene/PictureSlot.h"
+#include "saver/scene/SmoothTexture.h"
 #include "saver/scene/TextureStretch.h"
 
 namespace {
@@ -97,6 +98,39 @@ TEST(SlotImages, ASlotWithoutAPackedBitmapKeepsItsImage) {
     EXPECT_EQ(slot.textureEdge, 8);
     EXPECT_FALSE(StretchSlotImage(slot, 4096));
     EXPECT_EQ(slot.texturePixels.get(), image);
+}
+
+// Smooth, for the screen: the picture's own edge cut to the screen's, the
+// area filter's texels at level 0, and every smaller level the 2 x 2 mean
+// of the one before, down to one texel, all in the slot's one image.
+TEST(SlotImages, SmoothImagesHoldTheAreaFilterAndEveryLevelBelowIt) {
+    struct SmoothCase {
+        int width, height;
+        std::int32_t screenEdge, edge;
+    } const cases[] = {{640, 480, 128, 128}, {40, 24, 256, 32}, {6, 5, 4, 4}};
+    for (const SmoothCase& c : cases) {
+        PictureSlot slot;
+        slot.bitmap = PackedBitmap(c.width, c.height);
+        BitmapInfoHeader* reference = PackedBitmap(c.width, c.height);
+        TextureScratch scratch;
+        ASSERT_EQ(PrepareSlotImage(slot, TextureMaking{4096, true, c.screenEdge}, &scratch), 1);
+        ASSERT_EQ(slot.textureEdge, c.edge) << c.width << " x " << c.height;
+        EXPECT_TRUE(slot.textureLevels);
+        EXPECT_EQ(slot.bitmap, nullptr);
+        std::vector<std::uint32_t> level(static_cast<std::size_t>(c.edge) * static_cast<std::size_t>(c.edge));
+        const std::size_t stride = (static_cast<std::size_t>(c.width) * 3 + 3) / 4 * 4;
+        AreaFilterToSquare(static_cast<const std::uint8_t*>(BitmapBits(reference)), c.width, c.height, stride,
+                           level.data(), c.edge);
+        const std::uint32_t* held = slot.texturePixels.get();
+        for (int edge = c.edge; edge >= 1; edge /= 2) {
+            const std::size_t count = static_cast<std::size_t>(edge) * static_cast<std::size_t>(edge);
+            EXPECT_EQ(std::vector<std::uint32_t>(held, held + count), level) << "level of edge " << edge;
+            held += count;
+            if (edge > 1) level = HalveLevel(level.data(), edge);
+        }
+        EXPECT_EQ(static_cast<std::size_t>(held - slot.texturePixels.get()), TexturePixelCount(c.edge, true));
+        FreeBitmap(reference);
+    }
 }
 
 // Pictures of one edge share one image memory from the scratch, each given

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "saver/picture/DecodeScale.h"
 #include "saver/scene/FrameMath.h"
 #include "saver/scene/Shapes.h"
 #include "saver/scene/SmoothTexture.h"
@@ -99,7 +100,7 @@ TEST(ScreenTextureEdge, TheFirstExtraCopyComesAsNearAsTheOrbit) {
     EXPECT_GE(ScreenTextureEdge(ShowMode::Cube, 0, false, 0, 10, 0), 1);  // a window of no height
 }
 
-TEST(SmoothDecodeDenominator, ReducesOnlyWhileBothSidesStillFillTheEdge) {
+TEST(CoveringDecodeDenominator, ReducesOnlyWhileBothSidesStillFillTheEdge) {
     struct Case {
         std::uint32_t width, height;
         std::int32_t edge;
@@ -114,7 +115,7 @@ TEST(SmoothDecodeDenominator, ReducesOnlyWhileBothSidesStillFillTheEdge) {
         {64, 48, 256, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SmoothDecodeDenominator(c.width, c.height, c.edge), c.denominator)
+        EXPECT_EQ(CoveringDecodeDenominator(c.width, c.height, c.edge), c.denominator)
             << c.width << " x " << c.height << " for " << c.edge;
 }
 

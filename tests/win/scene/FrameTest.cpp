@@ -1,6 +1,7 @@
 // The frame table against the scene window: created in this process on
 // each case's show, stepped by timer messages sent to it, and its GL frame
-// read back after each stage.
+// read back after each stage. The show's pictures are drawn as they come
+// ("Smooth" stored as 0), unless FACETRY_FRAMES_SMOOTH is 1: then smooth.
 
 #include <windows.h>
 
@@ -28,11 +29,17 @@ void KeepFrame(const Frame& frame, const std::string& name) {
     frame.SavePng(std::string(folder) + "/" + name + ".png");
 }
 
+// FACETRY_FRAMES_SMOOTH=1: the cases' shows drawn smooth.
+bool SmoothFrames() {
+    char wanted[8] = {};
+    return GetEnvironmentVariableA("FACETRY_FRAMES_SMOOTH", wanted, sizeof wanted) == 1 && wanted[0] == '1';
+}
+
 class Frames : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(Frames, EveryFaceShowsItsPicture) {
     const FrameCase& c = GetParam();
-    const ShowInPlace show(ShowOf(c));
+    const ShowInPlace show(ShowOf(c), SmoothFrames());
     Host host;
     HWND scene = host.CreateScene();
     ASSERT_NE(scene, nullptr);

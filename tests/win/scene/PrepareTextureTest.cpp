@@ -214,7 +214,7 @@ TEST(PrepareSlotTextures, EachPictureLivesInItsOwnTextureObjectWithEveryFourthBy
     slots[0] = LoadedSlot(40, 24);
     slots[2] = LoadedSlot(16, 16);
     ASSERT_NE(slots[0].bitmap, nullptr);
-    PrepareSlotTextures(gl.window, slots, 3, nullptr);
+    PrepareSlotTextures(gl.window, slots, 3, nullptr, TextureMaking{MaxTextureSize()});
     EXPECT_NE(slots[0].textureObject, slots[2].textureObject);
     for (int k : {0, 2}) {
         const PictureSlot& slot = slots[k];
@@ -300,7 +300,7 @@ TEST(PrepareSlotTextures, AnImageTheGlRefusesLeavesItsSlotEmptySoThePanelsBackSh
     for (int i = 0; i < 64; ++i) slots[1].texturePixels[i] = 0xFF00FF00u;  // green
     slots[1].textureEdge = maxSize * 2;
 
-    PrepareSlotTextures(gl.window, slots, 2, nullptr);
+    PrepareSlotTextures(gl.window, slots, 2, nullptr, TextureMaking{MaxTextureSize()});
     EXPECT_EQ(slots[1].textureEdge, 0) << "the refused image leaves no promise of texels";
     EXPECT_EQ(slots[1].textureObject, 0u) << "no object without an image, for a refill to keep";
     EXPECT_EQ(slots[1].texturePixels, nullptr) << "the refused image is let go";

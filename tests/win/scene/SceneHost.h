@@ -13,16 +13,29 @@
 #include <vector>
 
 #include "saver/scene/SceneWindow.h"
+#include "saver/shell/ConfigText.h"
 #include "tests/e2e/scene/SceneCapture.h"
 #include "tools/showmaker/ShowWriter.h"
 
 namespace scene_win {
 
 // <common application data>\Orlenbrook\Fotovane\<this program's name>, the
-// first place the show folder lookup tries, holding <name>.dat.
+// first place the show folder lookup tries, holding <name>.dat; and the
+// show's "Smooth" setting, 0 unless asked (the pictures as they come, whose
+// texels and texture sizes the tests know), until the show goes.
 class ShowInPlace {
 public:
-    explicit ShowInPlace(const ShowContent& content) {
+    explicit ShowInPlace(const ShowContent& content, bool smooth = false)
+        : settingsKey(kSettingsKeyPrefix + content.name) {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, settingsKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr) == ERROR_SUCCESS) {
+            const DWORD value = smooth ? 1 : 0;
+            RegSetValueExA(key, kSmoothValueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+            RegCloseKey(key);
+        } else {
+            ADD_FAILURE() << "the show's settings key cannot be made";
+        }
         char module[MAX_PATH] = {};
         GetModuleFileNameA(nullptr, module, MAX_PATH);
         std::string name = module;
@@ -38,6 +51,7 @@ public:
         EXPECT_TRUE(WriteShowFile(path, content, error)) << error;
     }
     ~ShowInPlace() {
+        RegDeleteKeyA(HKEY_CURRENT_USER, settingsKey.c_str());
         DeleteFileA(path.c_str());
         for (auto it = folders.rbegin(); it != folders.rend(); ++it) RemoveDirectoryA(it->c_str());
     }
@@ -45,6 +59,7 @@ public:
     ShowInPlace& operator=(const ShowInPlace&) = delete;
 
 private:
+    std::string settingsKey;
     std::vector<std::string> folders;
     std::string path;
 };
