@@ -36,3 +36,8 @@ add_test(NAME win_frames_match_native COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scene/
   $<TARGET_FILE:win_frames> ${FACETRY_NATIVE_BUILD}/tests/linux/linux_frames ${CMAKE_SOURCE_DIR}/tests/unit/mesa-leaks.supp)
 set_tests_properties(win_frames_match_native PROPERTIES LABELS win TIMEOUT 600 RUN_SERIAL ON
   ENVIRONMENT "FACETRY_LOAD_WORKERS=3")
+# And smooth, with textures made for the same window on both.
+add_test(NAME win_frames_smooth_match_native COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scene/frames-match-native.sh
+  $<TARGET_FILE:win_frames> ${FACETRY_NATIVE_BUILD}/tests/linux/linux_frames ${CMAKE_SOURCE_DIR}/tests/unit/mesa-leaks.supp)
+set_tests_properties(win_frames_smooth_match_native PROPERTIES LABELS win TIMEOUT 600 RUN_SERIAL ON
+  ENVIRONMENT "FACETRY_LOAD_WORKERS=3;FACETRY_FRAMES_SMOOTH=1")

@@ -3,7 +3,8 @@
 # and from the Linux host's scene natively, side by side: each pair agrees
 # within the stated tolerance. The Windows capture loses its top row and
 # left column to the screen's edge, so a one-pixel border is left out of
-# both. Orbit cases are left out: their tilt is drawn at random.
+# both. Cases on an orbit or with copies are left out: the orbit's tilt,
+# which places the copies too, is drawn at random.
 #   frames-match-native.sh WIN_FRAMES_EXE NATIVE_LINUX_FRAMES SUPPRESSIONS
 set -euo pipefail
 
@@ -23,7 +24,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/win" "$work/native"
-still='-*Orbit*'
+still='-*Orbit*:*ExtraCopy*'
 FACETRY_FRAMES_DIR="$work/win" wine "$win_frames" --gtest_filter="$still" >"$work/win.log" 2>&1 ||
   { cat "$work/win.log"; echo "the Windows frame table failed"; exit 1; }
 FACETRY_FRAMES_DIR="$work/native" LSAN_OPTIONS="suppressions=$suppressions" \
