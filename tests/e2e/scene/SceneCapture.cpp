@@ -10,8 +10,17 @@
 
 namespace scene_e2e {
 
+// Process ids are a Wine server's own, so two test runs at once (each with
+// its own server and X display) give out the same ones: the display's
+// number keeps their files apart.
 std::string UnixTempPath(const std::string& name) {
-    return "/tmp/facetry-scene-" + std::to_string(GetCurrentProcessId()) + "-" + name;
+    char display[32] = {};
+    const DWORD length = GetEnvironmentVariableA("DISPLAY", display, sizeof display);
+    std::string screen;
+    if (length < sizeof display)
+        for (const char* c = display; *c; ++c)
+            if ((*c >= '0' && *c <= '9') || *c == '.') screen += *c;
+    return "/tmp/facetry-scene-" + screen + "-" + std::to_string(GetCurrentProcessId()) + "-" + name;
 }
 
 std::string WindowsPathOfUnix(const std::string& unixPath) {
