@@ -163,7 +163,6 @@ write_settings() {  # every-monitor (0|1)
     done
   } >"$file"
   wine reg import "$(winepath -w "$file")" >/dev/null 2>&1
-  wineserver -w 2>/dev/null || true
 }
 
 # Every process of the private Wine prefix, less the program that holds
