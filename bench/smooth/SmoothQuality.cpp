@@ -17,7 +17,9 @@
 // reference (peak 255); change: the mean, per channel in 0-255 units, of
 // |(F[t+1] - F[t]) - (R[t+1] - R[t])|, the frame-to-frame change the
 // reference does not have; motion: the mean |F[t+1] - F[t]|, and the same
-// of the reference on its own line. In OUT_DIR it writes frame-NAME.ppm
+// of the reference on its own line; covered: the psnr over only the pixels
+// a picture covers in any of the three (the rest is the black clear colour
+// everywhere), and share: their part of all pixels. In OUT_DIR it writes frame-NAME.ppm
 // (the middle tick, all three) and crop.ppm: fixed | smooth | reference of
 // the quarter-size area of that frame where the reference has the most
 // detail, each pixel shown 2 x 2, and prints "crop X Y W H TICK".
@@ -79,6 +81,7 @@ struct Figures {
     double squared = 0;     // against the reference
     double unexplained = 0; // change the reference does not have
     double motion = 0;      // frame-to-frame change
+    double coveredSquared = 0;  // against the reference, where a picture is
 };
 
 int Edge(int argc, char** argv) {
@@ -145,6 +148,7 @@ int Frames(int argc, char** argv) {
     std::vector<std::uint32_t> referencePrevious;
     Figures figures[2];
     double referenceMotion = 0;
+    double coveredPixels = 0;
     const int middle = ticks / 2;
     std::vector<std::uint8_t> kept[3];
 
@@ -179,11 +183,18 @@ int Frames(int argc, char** argv) {
                 }
             }
         }
+        // The pixels some picture covers in any of the three: the clear
+        // colour is black.
+        std::vector<std::uint8_t> covered(values / 3, 0);
+        for (std::size_t i = 0; i < values; ++i)
+            if (sum[i] || frame[0][i] || frame[1][i]) covered[i / 3] = 1;
+        for (std::uint8_t c : covered) coveredPixels += c;
         for (int v = 0; v < 2; ++v) {
             Figures& f = figures[v];
             for (std::size_t i = 0; i < values; ++i) {
                 const double d = frame[v][i] - sum[i] / samples;
                 f.squared += d * d;
+                if (covered[i / 3]) f.coveredSquared += d * d;
                 if (t > 0) {
                     const double change = static_cast<double>(frame[v][i]) - previous[v][i];
                     const double expected = (static_cast<double>(sum[i]) - referencePrevious[i]) / samples;
@@ -211,9 +222,11 @@ int Frames(int argc, char** argv) {
     const char* names[3] = {"fixed", "smooth", "reference"};
     for (int v = 0; v < 2; ++v) {
         const double mse = figures[v].squared / all;
-        std::printf("variant %s psnr %.2f change %.3f motion %.3f\n", names[v],
+        const double coveredMse = coveredPixels > 0 ? figures[v].coveredSquared / (coveredPixels * 3) : 0;
+        std::printf("variant %s psnr %.2f change %.3f motion %.3f covered %.2f share %.3f\n", names[v],
                     mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0, figures[v].unexplained / changes,
-                    figures[v].motion / changes);
+                    figures[v].motion / changes, coveredMse > 0 ? 10 * std::log10(255.0 * 255.0 / coveredMse) : 99.0,
+                    coveredPixels * 3 / all);
     }
     std::printf("variant reference motion %.3f\n", referenceMotion / changes);
 

@@ -43,7 +43,8 @@
 #   channel in 0-255 units, of |(F[t+1] - F[t]) - (R[t+1] - R[t])| (goal:
 #   smooth below half the fixed look's). A crop, fixed | smooth | reference,
 #   of the most detailed quarter of the reference's middle frame is kept as
-#   a PNG in OUT_DIR.
+#   a PNG in OUT_DIR. Beside, the PSNR over only the pixels a picture covers
+#   (around the cube the clear colour is black in all three).
 #
 # monitors: the Windows saver on two monitors (Xorg's dummy driver with
 #   Xinerama, 800 x 600 and 640 x 480, see scripts/wine-env.sh; needs root)
@@ -406,10 +407,11 @@ if wanted quality; then
   say "Picture quality, natively (the Linux host's scene on llvmpipe): TICKS=$ticks_played consecutive ticks of a turning cube"
   say "(no orbit), the fixed look and smooth at W x H against the fixed look drawn at ${scale}W x ${scale}H (${scale}x${scale} samples"
   say "a pixel, in W x H tiles) box-averaged to W x H. PSNR over all RGB values of all frames; unexplained change:"
-  say "mean |(F[t+1]-F[t]) - (R[t+1]-R[t])| per channel, 0-255; motion: mean |F[t+1]-F[t]|."
+  say "mean |(F[t+1]-F[t]) - (R[t+1]-R[t])| per channel, 0-255; motion: mean |F[t+1]-F[t]|; PSNR cover: PSNR over"
+  say "only the pixels a picture covers in any of the three (the rest is black in all), their share on the crop's line."
   say "Goals: smooth PSNR at least 40 dB; smooth unexplained change below half the fixed look's."
   say ""
-  line=$(printf '%-10s %-10s %-10s %9s %12s %9s' size show variant "PSNR dB" "unexplained" "motion")
+  line=$(printf '%-10s %-10s %-10s %9s %12s %9s %11s' size show variant "PSNR dB" "unexplained" "motion" "PSNR cover")
   say "$line"
   for size in $quality_sizes; do
     echo "quality $size: starting X" >&2
@@ -427,12 +429,13 @@ if wanted quality; then
       ASAN_OPTIONS=detect_leaks=0 "$helper" frames "$qshow" "${size%x*}" "${size#*x}" "$ticks_played" "$scale" \
         "$qdir" >"$qdir/figures.txt"
       fixed_change=$(awk '$2 == "fixed" { print $6 }' "$qdir/figures.txt")
-      while read -r what v a b c d e f; do
+      while read -r what v a b c d e f g h _ _; do
         case "$what $v" in
-        "variant reference") line=$(printf '%-10s %-10s %-10s %9s %12s %9s' "$size" "$label" reference - - "$b") ;;
+        "variant reference") line=$(printf '%-10s %-10s %-10s %9s %12s %9s %11s' "$size" "$label" reference - - "$b" -) ;;
         variant\ *)
-          line=$(printf '%-10s %-10s %-10s %9s %12s %9s' "$size" "$label" "$v" "$a" "$c" "$e")
-          [ "$v" = smooth ] && line+=$(awk -v p="$a" -v s="$c" -v x="$fixed_change" 'BEGIN {
+          # variant NAME psnr DB change MEAN motion MEAN covered DB share PART
+          line=$(printf '%-10s %-10s %-10s %9s %12s %9s %11s' "$size" "$label" "$v" "$b" "$d" "$f" "$h")
+          [ "$v" = smooth ] && line+=$(awk -v p="$b" -v s="$d" -v x="$fixed_change" 'BEGIN {
             printf "   PSNR %s 40 dB; change %.2fx the fixed look'\''s (goal below 0.50x)", (p >= 40 ? "meets" : "below"), s / x }')
           ;;
         crop*) crop_at="$v,$a ${b}x$c at tick $d"; continue ;;
@@ -440,10 +443,12 @@ if wanted quality; then
         esac
         say "$line"
       done <"$qdir/figures.txt"
+      cp "$qdir/figures.txt" "$out/figures-$label-$size.txt"
       png="$out/crop-$label-$size.png"
       convert "$qdir/crop.ppm" "$png"
       for v in fixed smooth reference; do convert "$qdir/frame-$v.ppm" "$out/frame-$label-$size-$v.png"; done
-      say "  crop fixed | smooth | reference, the most detailed area of the reference ($crop_at), 2x: $png"
+      share=$(awk '$2 == "smooth" { print $12 }' "$qdir/figures.txt")
+      say "  pixels a picture covers: $share of all; crop fixed | smooth | reference, the most detailed area of the reference ($crop_at), 2x: $png"
     done
     kill "$facetry_xvfb_pid" 2>/dev/null || true
     wait "$facetry_xvfb_pid" 2>/dev/null || true
@@ -474,8 +479,8 @@ if wanted monitors; then
     say "Two monitors (800x600 and 640x480, Xinerama), smooth distance-0 cube, CPU of every process of the Wine prefix"
     read -r f0 c0 r0 _ <<<"${mon[0]}"
     read -r f1 c1 r1 _ <<<"${mon[1]}"
-    say "$(printf '  one monitor (EveryMonitor=0): %s frames/s, %s CPU s/s, RSS %.1f MB' "$f0" "$c0" "$(awk -v k="$r0" 'BEGIN { print k / 1024 }')")"
-    say "$(printf '  every monitor (EveryMonitor=1): %s frames/s, %s CPU s/s, RSS %.1f MB' "$f1" "$c1" "$(awk -v k="$r1" 'BEGIN { print k / 1024 }')")"
+    say "$(printf '  one monitor (EveryMonitor=0): %s frames/s (of every window), %s CPU s/s, RSS %.1f MB' "$f0" "$c0" "$(awk -v k="$r0" 'BEGIN { print k / 1024 }')")"
+    say "$(printf '  every monitor (EveryMonitor=1): %s frames/s (of every window), %s CPU s/s, RSS %.1f MB' "$f1" "$c1" "$(awk -v k="$r1" 'BEGIN { print k / 1024 }')")"
     say "$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "  two monitors / one: CPU %.2fx (goal at most 2.10x)", (a > 0 ? b / a : 0) }')"
     say ""
   fi
