@@ -2,14 +2,18 @@
 // come to a well-sampled rendering of the same ticks, drawn by the Linux
 // host's own scene (the saver's GL calls) on the X server in $DISPLAY.
 //
-//   smooth_quality_bench frames SHOW WIDTH HEIGHT TICKS SCALE OUT_DIR
+//   smooth_quality_bench frames SHOW WIDTH HEIGHT TICKS SCALE OUT_DIR [fixed|filtered]
 //   smooth_quality_bench edge cube|gallery DISTANCE ORBIT(0|1) WIDTH HEIGHT
 //
 // "frames" plays the show in three windows of WIDTH x HEIGHT side by side,
 // each ticked alike from the same seed: the fixed look, smooth pictures,
-// and the reference, the fixed look drawn at SCALE x the size (a viewport
-// of SCALE * WIDTH x SCALE * HEIGHT moved under the window, one tile of it
-// at a time) and each SCALE x SCALE block of its pixels averaged into one.
+// and the reference, drawn at SCALE x the size (a viewport of SCALE *
+// WIDTH x SCALE * HEIGHT moved under the window, one tile of it at a time)
+// and each SCALE x SCALE block of its pixels averaged into one. The
+// reference's pictures are the fixed look's (each texel the nearest photo
+// pixel, sampled nearest) or, with "filtered", smooth pictures made for the
+// large viewport (area-filtered, sampled linearly): no photo pixel is
+// dropped, so the aliasing of the fixed look's own stretch is not in it.
 // After every tick each window's back buffer is read. It prints, for the
 // fixed look and smooth pictures:
 //   variant NAME psnr DB change MEAN motion MEAN
@@ -82,6 +86,7 @@ struct Figures {
     double unexplained = 0; // change the reference does not have
     double motion = 0;      // frame-to-frame change
     double coveredSquared = 0;  // against the reference, where a picture is
+    double innerUnexplained = 0;  // the same change, inside the faces only
 };
 
 int Edge(int argc, char** argv) {
@@ -94,7 +99,9 @@ int Edge(int argc, char** argv) {
 }
 
 int Frames(int argc, char** argv) {
-    if (argc != 8) return 2;
+    if (argc != 8 && argc != 9) return 2;
+    const std::string referenceLook = argc == 9 ? argv[8] : "fixed";
+    if (referenceLook != "fixed" && referenceLook != "filtered") return 2;
     const std::string show = argv[2];
     const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
     const int ticks = std::atoi(argv[5]), scale = std::atoi(argv[6]);
@@ -128,7 +135,7 @@ int Frames(int argc, char** argv) {
             return 1;
         }
         const int w = v == 2 ? width * scale : width, h = v == 2 ? height * scale : height;
-        p.scene.StartPictures(v == 1, w, h);
+        p.scene.StartPictures(v == 1 || (v == 2 && referenceLook == "filtered"), w, h);
         p.scene.CreateSurface();
         p.scene.Resize(w, h);
         if (v == 2) {
@@ -149,6 +156,8 @@ int Frames(int argc, char** argv) {
     Figures figures[2];
     double referenceMotion = 0;
     double coveredPixels = 0;
+    double innerPixels = 0;  // over the ticks after the first
+    std::vector<std::uint8_t> previousInner;
     const int middle = ticks / 2;
     std::vector<std::uint8_t> kept[3];
 
@@ -189,6 +198,28 @@ int Frames(int argc, char** argv) {
         for (std::size_t i = 0; i < values; ++i)
             if (sum[i] || frame[0][i] || frame[1][i]) covered[i / 3] = 1;
         for (std::uint8_t c : covered) coveredPixels += c;
+        // Inside a face: the pixel and its four neighbours show a picture in
+        // all three, now and a tick before, so the shape's outline (drawn
+        // alike, without antialiasing, in the fixed look and smooth) is left
+        // out of the inner change.
+        std::vector<std::uint8_t> lit(values / 3, 0);
+        for (std::size_t p = 0; p < values / 3; ++p) {
+            bool all = true;
+            for (int v = 0; v < 3 && all; ++v) {
+                const std::size_t i = p * 3;
+                all = v < 2 ? (frame[v][i] | frame[v][i + 1] | frame[v][i + 2]) != 0 : (sum[i] | sum[i + 1] | sum[i + 2]) != 0;
+            }
+            lit[p] = all ? 1 : 0;
+        }
+        std::vector<std::uint8_t> innerNow(values / 3, 0), inner(values / 3, 0);
+        for (int y = 1; y + 1 < height; ++y)
+            for (int x = 1; x + 1 < width; ++x) {
+                const std::size_t p = static_cast<std::size_t>(y) * width + x;
+                innerNow[p] = lit[p] && lit[p - 1] && lit[p + 1] && lit[p - width] && lit[p + width];
+                inner[p] = innerNow[p] && t > 0 && previousInner[p];
+            }
+        if (t > 0)
+            for (std::uint8_t c : inner) innerPixels += c;
         for (int v = 0; v < 2; ++v) {
             Figures& f = figures[v];
             for (std::size_t i = 0; i < values; ++i) {
@@ -199,6 +230,7 @@ int Frames(int argc, char** argv) {
                     const double change = static_cast<double>(frame[v][i]) - previous[v][i];
                     const double expected = (static_cast<double>(sum[i]) - referencePrevious[i]) / samples;
                     f.unexplained += std::fabs(change - expected);
+                    if (inner[i / 3]) f.innerUnexplained += std::fabs(change - expected);
                     f.motion += std::fabs(change);
                 }
             }
@@ -216,6 +248,7 @@ int Frames(int argc, char** argv) {
         previous[0] = std::move(frame[0]);
         previous[1] = std::move(frame[1]);
         referencePrevious = std::move(sum);
+        previousInner = std::move(innerNow);
     }
 
     const double all = static_cast<double>(values) * ticks, changes = static_cast<double>(values) * (ticks - 1);
@@ -223,10 +256,10 @@ int Frames(int argc, char** argv) {
     for (int v = 0; v < 2; ++v) {
         const double mse = figures[v].squared / all;
         const double coveredMse = coveredPixels > 0 ? figures[v].coveredSquared / (coveredPixels * 3) : 0;
-        std::printf("variant %s psnr %.2f change %.3f motion %.3f covered %.2f share %.3f\n", names[v],
+        std::printf("variant %s psnr %.2f change %.3f motion %.3f covered %.2f share %.3f inner %.3f\n", names[v],
                     mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0, figures[v].unexplained / changes,
                     figures[v].motion / changes, coveredMse > 0 ? 10 * std::log10(255.0 * 255.0 / coveredMse) : 99.0,
-                    coveredPixels * 3 / all);
+                    coveredPixels * 3 / all, innerPixels > 0 ? figures[v].innerUnexplained / (innerPixels * 3) : 0.0);
     }
     std::printf("variant reference motion %.3f\n", referenceMotion / changes);
 
@@ -289,7 +322,7 @@ int main(int argc, char** argv) {
     if (what == "frames") result = Frames(argc, argv);
     if (result == 2)
         std::fprintf(stderr,
-                     "usage: smooth_quality_bench frames SHOW WIDTH HEIGHT TICKS SCALE OUT_DIR\n"
+                     "usage: smooth_quality_bench frames SHOW WIDTH HEIGHT TICKS SCALE OUT_DIR [fixed|filtered]\n"
                      "       smooth_quality_bench edge cube|gallery DISTANCE ORBIT(0|1) WIDTH HEIGHT\n");
     return result;
 }

@@ -34,17 +34,23 @@
 #   llvmpipe) in smooth_quality_bench, on a private Xvfb of each size in
 #   QUALITY_SIZES: the distance-0 ("near") and distance-2 ("far") cube
 #   without orbit, TICKS consecutive ticks in the fixed look and smooth at
-#   W x H, against a reference: the same ticks in the fixed look drawn at
-#   SCALE x the size (SCALE^2 samples a pixel; the fixed look's texture of up
-#   to 2048 from the full-size photo is then about a texel a pixel), drawn in
-#   W x H tiles of the large viewport and box-averaged SCALE x SCALE down to
-#   W x H. PSNR: over every RGB value of every frame, against the reference
+#   W x H, against a reference: the same ticks drawn at SCALE x the size
+#   (SCALE^2 samples a pixel), in W x H tiles of the large viewport, and
+#   box-averaged SCALE x SCALE down to W x H. Each reference in REFERENCE
+#   ("fixed filtered"): "fixed", the fixed look's textures of up to 2048
+#   from the full-size photo (about a texel a pixel at that size, but each
+#   texel the nearest photo pixel, so rows and columns of the photo are
+#   dropped); "filtered", smooth pictures made for the large viewport (up to
+#   2048, area-filtered, sampled linearly), which drop none. PSNR: over every RGB value of every frame, against the reference
 #   (goal for smooth at least 40 dB). Unexplained change: the mean, per
 #   channel in 0-255 units, of |(F[t+1] - F[t]) - (R[t+1] - R[t])| (goal:
 #   smooth below half the fixed look's). A crop, fixed | smooth | reference,
 #   of the most detailed quarter of the reference's middle frame is kept as
 #   a PNG in OUT_DIR. Beside, the PSNR over only the pixels a picture covers
-#   (around the cube the clear colour is black in all three).
+#   (around the cube the clear colour is black in all three), and the
+#   unexplained change inside the faces alone ("inner": where a pixel and its
+#   four neighbours show a picture in all three, this tick and the last),
+#   without the outline, which both looks draw alike without antialiasing.
 #
 # monitors: the Windows saver on two monitors (Xorg's dummy driver with
 #   Xinerama, 800 x 600 and 640 x 480, see scripts/wine-env.sh; needs root)
@@ -53,7 +59,7 @@
 #   2.1x). Skipped, and said so, where Xorg cannot start.
 #
 # Settings: SECONDS_RUN (10), WARMUP (4), RUNS (3), SIZES ("800x600
-# 1920x1080"), QUALITY_SIZES (800x600), TICKS (40), SCALE (8),
+# 1920x1080"), QUALITY_SIZES (800x600), TICKS (40), SCALE (8), REFERENCE ("fixed filtered"),
 # ONLY=perf,quality,monitors (all), OUT_DIR (/tmp/smooth-bench), SCR=PATH
 # (default the build's Facetry.scr), FACETRY_BUILD=DIR (default build/; uses
 # DIR/native and DIR/win32, built beforehand), KEEP=1 keeps the work folder.
@@ -70,6 +76,7 @@ sizes=${SIZES:-800x600 1920x1080}
 quality_sizes=${QUALITY_SIZES:-800x600}
 ticks_played=${TICKS:-40}
 scale=${SCALE:-8}
+references=${REFERENCE:-fixed filtered}
 only=${ONLY:-perf,quality,monitors}
 out=${OUT_DIR:-/tmp/smooth-bench}
 scr=${SCR:-$build/win32/saver/Facetry.scr}
@@ -405,50 +412,57 @@ fi
 
 if wanted quality; then
   say "Picture quality, natively (the Linux host's scene on llvmpipe): TICKS=$ticks_played consecutive ticks of a turning cube"
-  say "(no orbit), the fixed look and smooth at W x H against the fixed look drawn at ${scale}W x ${scale}H (${scale}x${scale} samples"
-  say "a pixel, in W x H tiles) box-averaged to W x H. PSNR over all RGB values of all frames; unexplained change:"
+  say "(no orbit), the fixed look and smooth at W x H against a reference drawn at ${scale}W x ${scale}H (${scale}x${scale} samples"
+  say "a pixel, in W x H tiles) box-averaged to W x H, its pictures the fixed look's (fixed) or area-filtered for that size (filtered)."
+  say "PSNR over all RGB values of all frames; unexplained change:"
   say "mean |(F[t+1]-F[t]) - (R[t+1]-R[t])| per channel, 0-255; motion: mean |F[t+1]-F[t]|; PSNR cover: PSNR over"
-  say "only the pixels a picture covers in any of the three (the rest is black in all), their share on the crop's line."
+  say "only the pixels a picture covers in any of the three (the rest is black in all), their share on the crop's line;"
+  say "inner: the unexplained change inside the faces only (a pixel and its four neighbours show a picture in all three,"
+  say "this tick and the last), without the shape's outline, which both looks draw alike without antialiasing."
   say "Goals: smooth PSNR at least 40 dB; smooth unexplained change below half the fixed look's."
   say ""
-  line=$(printf '%-10s %-10s %-10s %9s %12s %9s %11s' size show variant "PSNR dB" "unexplained" "motion" "PSNR cover")
+  line=$(printf '%-10s %-10s %-10s %9s %12s %9s %11s %7s' size show variant "PSNR dB" "unexplained" "motion" "PSNR cover" "inner")
   say "$line"
   for size in $quality_sizes; do
     echo "quality $size: starting X" >&2
     mkdir -p "$build/run-bench-smooth"
     facetry_run="$build/run-bench-smooth"
     FACETRY_SCREEN="${size}x24" facetry_start_xvfb
+    for reference in $references; do
     for far in "near 0" "far 2"; do
       read -r label distance <<<"$far"
-      echo "quality $size: $label cube" >&2
+      echo "quality $size: $label cube, $reference reference" >&2
       qshow="$work/quality-$label.dat"
       "$showmaker" create "$qshow" --name "Quality $label" --max-edge 16384 --fit stretch --mode cube \
         --distance "$distance" "${spin[@]}" "${photos[@]}" >/dev/null
-      qdir="$work/quality-$label-$size"
+      qdir="$work/quality-$label-$size-$reference"
       mkdir -p "$qdir"
       ASAN_OPTIONS=detect_leaks=0 "$helper" frames "$qshow" "${size%x*}" "${size#*x}" "$ticks_played" "$scale" \
-        "$qdir" >"$qdir/figures.txt"
+        "$qdir" "$reference" >"$qdir/figures.txt"
       fixed_change=$(awk '$2 == "fixed" { print $6 }' "$qdir/figures.txt")
-      while read -r what v a b c d e f g h _ _; do
+      fixed_inner=$(awk '$2 == "fixed" { print $14 }' "$qdir/figures.txt")
+      while read -r what v a b c d e f g h _ _ _ l; do
         case "$what $v" in
-        "variant reference") line=$(printf '%-10s %-10s %-10s %9s %12s %9s %11s' "$size" "$label" reference - - "$b" -) ;;
+        "variant reference") line=$(printf '%-10s %-10s %-10s %9s %12s %9s %11s %7s' "$size" "$label" "$reference" - - "$b" - -) ;;
         variant\ *)
-          # variant NAME psnr DB change MEAN motion MEAN covered DB share PART
-          line=$(printf '%-10s %-10s %-10s %9s %12s %9s %11s' "$size" "$label" "$v" "$b" "$d" "$f" "$h")
-          [ "$v" = smooth ] && line+=$(awk -v p="$b" -v s="$d" -v x="$fixed_change" 'BEGIN {
-            printf "   PSNR %s 40 dB; change %.2fx the fixed look'\''s (goal below 0.50x)", (p >= 40 ? "meets" : "below"), s / x }')
+          # variant NAME psnr DB change MEAN motion MEAN covered DB share PART inner MEAN
+          line=$(printf '%-10s %-10s %-10s %9s %12s %9s %11s %7s' "$size" "$label" "$v" "$b" "$d" "$f" "$h" "$l")
+          [ "$v" = smooth ] && line+=$(awk -v p="$b" -v s="$d" -v x="$fixed_change" -v si="$l" -v xi="$fixed_inner" 'BEGIN {
+            printf "   PSNR %s 40 dB; change %.2fx the fixed look'\''s, %.2fx inside the faces (goal below 0.50x)",
+              (p >= 40 ? "meets" : "below"), s / x, (xi > 0 ? si / xi : 0) }')
           ;;
         crop*) crop_at="$v,$a ${b}x$c at tick $d"; continue ;;
         *) continue ;;
         esac
         say "$line"
       done <"$qdir/figures.txt"
-      cp "$qdir/figures.txt" "$out/figures-$label-$size.txt"
-      png="$out/crop-$label-$size.png"
+      cp "$qdir/figures.txt" "$out/figures-$label-$size-$reference.txt"
+      png="$out/crop-$label-$size-$reference.png"
       convert "$qdir/crop.ppm" "$png"
-      for v in fixed smooth reference; do convert "$qdir/frame-$v.ppm" "$out/frame-$label-$size-$v.png"; done
+      for v in fixed smooth reference; do convert "$qdir/frame-$v.ppm" "$out/frame-$label-$size-$reference-$v.png"; done
       share=$(awk '$2 == "smooth" { print $12 }' "$qdir/figures.txt")
-      say "  pixels a picture covers: $share of all; crop fixed | smooth | reference, the most detailed area of the reference ($crop_at), 2x: $png"
+      say "  pixels a picture covers: $share of all; crop fixed | smooth | $reference reference, the most detailed area of the reference ($crop_at), 2x: $png"
+    done
     done
     kill "$facetry_xvfb_pid" 2>/dev/null || true
     wait "$facetry_xvfb_pid" 2>/dev/null || true
