@@ -3,6 +3,7 @@
 # Call facetry_env_start; facetry_env_stop runs on exit. With
 # FACETRY_USE_DISPLAY set and $DISPLAY given, the programs run on that
 # display and play through the machine's own sound instead.
+# FACETRY_XVFB_OPTIONS adds options to the private Xvfb (split at spaces).
 
 facetry_root=${facetry_root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 facetry_run=${FACETRY_RUN_DIR:-$facetry_root/build/run}
@@ -21,7 +22,9 @@ facetry_env_stop() {
 facetry_start_xvfb() {
   local fifo="$facetry_run/displayfd"
   rm -f "$fifo" && mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${FACETRY_SCREEN:-1024x768x24}" -nolisten tcp 3>"$fifo" >"$facetry_run/xvfb.log" 2>&1 &
+  # shellcheck disable=SC2086  # FACETRY_XVFB_OPTIONS: more options, split at spaces
+  Xvfb -displayfd 3 -screen 0 "${FACETRY_SCREEN:-1024x768x24}" ${FACETRY_XVFB_OPTIONS:-} -nolisten tcp 3>"$fifo" \
+    >"$facetry_run/xvfb.log" 2>&1 &
   facetry_xvfb_pid=$!
   local display
   read -r -t 20 display <"$fifo" || { echo "Xvfb did not start" >&2; return 1; }

@@ -153,25 +153,9 @@ tree_of() {  # native SID | wine
   fi
 }
 
-# CPU ticks of the tree: user and system time of each process and of its
-# children already reaped, so that the hacks' short-lived loaders count.
-cpu_ticks() {  # pids...
-  local pid sum=0 t
-  for pid in "$@"; do
-    t=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | awk '{ print $12 + $13 + $14 + $15 }') || continue
-    sum=$((sum + ${t:-0}))
-  done
-  echo "$sum"
-}
-
-pss_kb() {  # pids...
-  local pid sum=0 k
-  for pid in "$@"; do
-    k=$(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup" 2>/dev/null) || continue
-    sum=$((sum + ${k:-0}))
-  done
-  echo "$sum"
-}
+# cpu_ticks and pss_kb of the tree (the hacks' short-lived loaders count).
+# shellcheck source=bench/proc.sh
+source "$root/bench/proc.sh"
 
 xvfb_ticks() { sed 's/.*) //' "/proc/$facetry_xvfb_pid/stat" | awk '{ print $12 + $13 }'; }
 

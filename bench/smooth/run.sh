@@ -185,22 +185,8 @@ tree_of_wine() {
     echo "$pid"
   done
 }
-cpu_ticks() {  # pids...
-  local pid sum=0 t
-  for pid in "$@"; do
-    t=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | awk '{ print $12 + $13 + $14 + $15 }') || continue
-    sum=$((sum + ${t:-0}))
-  done
-  echo "$sum"
-}
-pss_kb() {  # pids...
-  local pid sum=0 k
-  for pid in "$@"; do
-    k=$(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup" 2>/dev/null) || continue
-    sum=$((sum + ${k:-0}))
-  done
-  echo "$sum"
-}
+# shellcheck source=bench/proc.sh
+source "$root/bench/proc.sh"
 # The saver: of the prefix's processes whose command line names its file,
 # the largest.
 saver_pid() {  # show name
@@ -299,17 +285,7 @@ facetry_root=$root
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh
 # The same server as the other scripts', with GLX asked for by name.
-facetry_start_xvfb() {
-  local fifo="$facetry_run/displayfd"
-  rm -f "$fifo" && mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${FACETRY_SCREEN:-1024x768x24}" +extension GLX -nolisten tcp 3>"$fifo" \
-    >"$facetry_run/xvfb.log" 2>&1 &
-  facetry_xvfb_pid=$!
-  local display
-  read -r -t 20 display <"$fifo" || { echo "Xvfb did not start" >&2; return 1; }
-  rm -f "$fifo"
-  export DISPLAY=":$display"
-}
+export FACETRY_XVFB_OPTIONS="+extension GLX"
 
 start_keeper() {
   wine notepad.exe >/dev/null 2>&1 &

@@ -19,24 +19,14 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-passed=0
-failed=0
 # A process that has ended (a child of ours that is not yet waited for counts).
 gone() {
   local state
   state=$(ps -o stat= -p "$1" 2>/dev/null)
   [ -z "$state" ] || [[ $state == Z* ]]
 }
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what"
-  fi
-}
+# shellcheck source=tests/support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 # The show: a still panel whose front is solid red.
 convert -size 64x48 xc:'#ff0000' "$scratch/red.jpg" && convert -size 64x48 xc:'#00ff00' "$scratch/green.jpg"
