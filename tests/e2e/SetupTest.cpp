@@ -441,6 +441,9 @@ void ExpectTheSystemStartsTheCurrentSaver(const Installation& installed) {
 // The installed saver from the system folder: its show is not beside it, so
 // it can only come through "InstallLocation".
 void ExpectTheSaverRunsItsShow(const Installation& installed) {
+    // Only this saver's songs: one started before it (through cmd, say) may
+    // have played its first song before its key closed it.
+    tones::ClearCapturedStreams();
     e2e::Process saver;
     ASSERT_TRUE(saver.Start(installed.Saver(), "/s"));
     HWND window = e2e::WaitForTopLevelWindow(saver, kSaverClass, kStartTimeout);
