@@ -42,10 +42,16 @@ bool GlxWindow::Open(const ResolvedTarget& target, const Geometry& geometry, std
     int screen = DefaultScreen(display);
     XWindowAttributes attributes{};
     if (target.target == DrawTarget::WindowId) {
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(target.windowId));
         if (!ReadAttributes(display, target.windowId, attributes)) {
-            char id[32];
-            std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(target.windowId));
             error = std::string("there is no window ") + id + " to draw in";
+            return false;
+        }
+        // The scene's window inside it would be refused with a BadMatch,
+        // which ends the program with Xlib's report.
+        if (attributes.c_class == InputOnly) {
+            error = std::string("window ") + id + " cannot be drawn into (an input-only window)";
             return false;
         }
         outer = target.windowId;

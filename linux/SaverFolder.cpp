@@ -76,7 +76,11 @@ SaverFolder ReadSaverFolder(const std::string& given) {
 
 std::string ShowProblem(const std::string& path) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return path + ": is a folder, not a show file (play a folder with -folder)";
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status)) return path + ": is a folder, not a show file (play a folder with -folder)";
+    // Reading a FIFO or a device would wait for a writer that never comes.
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return path + ": is not a regular file (a FIFO, device or socket), not a show file";
     const auto size = fs::file_size(path, ec);
     ShowFile file(path.c_str());
     if (ec || !file.IsOpen()) return path + ": no such show file, or it cannot be read";

@@ -18,7 +18,8 @@ struct SaverFolder {
 SaverFolder ReadSaverFolder(const std::string& dir);
 
 // Why the file at path is no show that the hack can play, in one line
-// naming it: it cannot be read, is too short for the settings, or names no
-// shape. Empty for a show. (Pictures that do not decode leave their faces
-// untextured, as in the Windows saver; that is still a show.)
+// naming it: it cannot be read, is no regular file, is too short for the
+// settings, or names no shape. Empty for a show. (Pictures that do not
+// decode leave their faces untextured, as in the Windows saver; that is
+// still a show.)
 std::string ShowProblem(const std::string& path);

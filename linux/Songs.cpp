@@ -3,7 +3,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <cstdio>
+
+#include "saver/jukebox/SongCheck.h"
 #include "saver/jukebox/SongOrder.h"
+#include "saver/show/RegularFile.h"
 
 namespace {
 
@@ -63,11 +67,50 @@ bool Songs::PlayNext() {
             playPosition = 0;
         }
         const std::string& song = list[static_cast<std::size_t>(playPosition++)];
-        music = Mix_LoadMUS(song.c_str());
-        if (!music) continue;
-        if (Mix_PlayMusic(music, 1) == 0) return true;
-        Mix_FreeMusic(music);
-        music = nullptr;
+        std::string problem;
+        music = LoadSong(song, problem);
+        if (music && Mix_PlayMusic(music, 1) == 0) return true;
+        if (music) {
+            problem = std::string("does not play (") + Mix_GetError() + ")";
+            Mix_FreeMusic(music);
+            music = nullptr;
+        }
+        PassOver(song, problem);
     }
     return false;
+}
+
+_Mix_Music* Songs::LoadSong(const std::string& song, std::string& problem) const {
+    // Opened here, never by path in the player: a FIFO or device named as
+    // a song is refused without waiting, and the file checked is the file played.
+    std::FILE* const file = OpenRegularFile(song.c_str());
+    if (!file) {
+        problem = "cannot be read, or is not a regular file";
+        return nullptr;
+    }
+    // The player trusts the header: a WAV of 0 channels would make it
+    // divide by zero.
+    problem = SongFileProblem(file);
+    if (!problem.empty() || std::fseek(file, 0, SEEK_SET) != 0) {
+        if (problem.empty()) problem = "cannot be read";
+        std::fclose(file);
+        return nullptr;
+    }
+    SDL_RWops* const source = SDL_RWFromFP(file, SDL_TRUE);
+    if (!source) {
+        std::fclose(file);
+        problem = "cannot be read";
+        return nullptr;
+    }
+    // The player owns the source from here, and closes it with the music
+    // or at once when the song does not load.
+    _Mix_Music* const loaded = Mix_LoadMUS_RW(source, 1);
+    if (!loaded) problem = std::string("does not load (") + Mix_GetError() + ")";
+    return loaded;
+}
+
+void Songs::PassOver(const std::string& song, const std::string& problem) {
+    // Said once, not on every pass through the list.
+    if (!reported.insert(song).second) return;
+    std::fprintf(stderr, "facetry: %s: %s; passed over\n", song.c_str(), problem.c_str());
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The jukebox of the hack: a saver folder's songs played one after another
 // through SDL2_mixer, in their sorted order or shuffled anew for every
-// pass, as the Windows saver plays them. A song that does not load or play
-// is passed over for the next.
+// pass, as the Windows saver plays them. A song that is no regular file,
+// whose header a player cannot take, or that does not load or play is
+// passed over for the next, with one line on standard error naming it.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,9 @@ public:
 private:
     bool PlayNext();
     void CloseSong();
+    // The song ready to play, or null with the reason in problem.
+    _Mix_Music* LoadSong(const std::string& song, std::string& problem) const;
+    void PassOver(const std::string& song, const std::string& problem);
 
     std::vector<std::string> list;
     bool shuffle = false;
@@ -39,4 +44,5 @@ private:
     PseudoRandom* random = nullptr;
     bool audioOpen = false;
     _Mix_Music* music = nullptr;
+    std::set<std::string> reported;  // songs passed over, named once
 };

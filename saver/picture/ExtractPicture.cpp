@@ -12,6 +12,7 @@
 #include "saver/picture/BitmapMemory.h"
 #include "saver/picture/DecodeScale.h"
 #include "saver/picture/ScanLimit.h"
+#include "saver/show/RegularFile.h"
 
 // libjpeg's error exit longjmps back into ExtractPicture: that function and
 // everything the jump passes over hold only trivially destructible objects.
@@ -320,7 +321,7 @@ bool StartDecoding(jpeg_decompress_struct& cinfo, jpeg_progress_mgr& progress, s
 }  // namespace
 
 std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath, std::int32_t pictureOffset) {
-    std::FILE* const showFile = std::fopen(showFilePath, "rb");
+    std::FILE* const showFile = OpenRegularFile(showFilePath);
     if (!showFile) return 0;
     // An offset at or past the end leaves the decoder no data: it fails below.
     std::fseek(showFile, pictureOffset, SEEK_SET);
@@ -361,7 +362,7 @@ std::int32_t ExtractPicture(const char* showFilePath, const char* bitmapFilePath
 }
 
 BitmapInfoHeader* ExtractPackedBitmap(const char* showFilePath, std::int32_t pictureOffset, std::int32_t coverEdge) {
-    std::FILE* const showFile = std::fopen(showFilePath, "rb");
+    std::FILE* const showFile = OpenRegularFile(showFilePath);
     if (!showFile) return nullptr;
     std::fseek(showFile, pictureOffset, SEEK_SET);
 

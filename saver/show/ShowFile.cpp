@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-ShowFile::ShowFile(const char* path) : file(path ? std::fopen(path, "rb") : nullptr) {}
+#include "saver/show/RegularFile.h"
+
+ShowFile::ShowFile(const char* path) : file(OpenRegularFile(path)) {}
 
 ShowFile::~ShowFile() {
     if (file) std::fclose(file);

@@ -99,14 +99,16 @@ scene_e2e::Frame PrivateServer::Grab() const {
     return frame;
 }
 
-WindowId PrivateServer::MakeWindow(int x, int y, int width, int height, WindowId parent) const {
+WindowId PrivateServer::MakeWindow(int x, int y, int width, int height, WindowId parent, bool inputOnly) const {
     XSetWindowAttributes set{};
     set.background_pixel = BlackPixel(display, DefaultScreen(display));
     set.override_redirect = True;
+    // An input-only window has no depth and no background.
     const Window window =
         XCreateWindow(display, parent ? parent : DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
-                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                      CWBackPixel | CWOverrideRedirect, &set);
+                      static_cast<unsigned>(height), 0, inputOnly ? 0 : CopyFromParent,
+                      inputOnly ? InputOnly : InputOutput, CopyFromParent,
+                      inputOnly ? CWOverrideRedirect : CWBackPixel | CWOverrideRedirect, &set);
     XMapWindow(display, window);
     XSync(display, False);
     return window;

@@ -35,8 +35,9 @@ public:
 
     // A plain window of our own, mapped at x, y in its parent (the root
     // window when 0), as a screen saver's window, or a preview's inside a
-    // settings window, would be for the hack.
-    WindowId MakeWindow(int x, int y, int width, int height, WindowId parent = 0) const;
+    // settings window, would be for the hack. An input-only one takes
+    // events and cannot be drawn into.
+    WindowId MakeWindow(int x, int y, int width, int height, WindowId parent = 0, bool inputOnly = false) const;
     void DestroyWindow(WindowId window) const;
 
 private:

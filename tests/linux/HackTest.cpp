@@ -1,8 +1,10 @@
 // The facetry hack on a private X server: where it draws the show's first
 // picture and its banner, the songs of a saver folder as the audio device
-// receives them, and the one line it gives for what it cannot play.
+// receives them (and those it passes over), and the one line it gives for
+// what it cannot play.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -239,11 +241,14 @@ TEST_F(HackTest, GalleryRefillsAfterEachRest) {
 
 // The songs of a folder that showmaker built, as the audio device gets
 // them: SDL's disk driver writes what it plays to a file.
+enum class Broken { None, Text, NoChannels, Fifo };
+
 struct SongCase {
     const char* name;
     const char* tones;   // one song each, in the order given to showmaker
     bool shuffle;
-    const char* broken;  // a song file put beside them that does not play; null for none
+    Broken broken;       // a file put among them, as song `brokenAt`, that does not play
+    int brokenAt;
     const char* heard;   // what must be heard first; "alternating" for two shuffled songs
     bool preview = false;  // played in a preview window
 };
@@ -251,10 +256,14 @@ struct SongCase {
 void PrintTo(const SongCase& c, std::ostream* os) { *os << c.name; }
 
 const SongCase kSongs[] = {
-    {"SortedOrderAgainAndAgain", "ab", false, nullptr, "aba"},
-    {"ASongThatDoesNotPlayIsPassedOver", "ac", false, "juk00002.wav", "aca"},
-    {"TwoShuffledSongsAlternate", "ab", true, nullptr, "alternating"},
-    {"APreviewIsSilent", "ab", false, nullptr, "", true},
+    {"SortedOrderAgainAndAgain", "ab", false, Broken::None, 0, "aba"},
+    {"ASongThatDoesNotPlayIsPassedOver", "ac", false, Broken::Text, 2, "aca"},
+    // Its header says 0 channels, which would make the player divide by zero.
+    {"ASongOfNoChannelsIsPassedOver", "ac", false, Broken::NoChannels, 2, "aca"},
+    // Opening a FIFO would wait for a writer before the first frame.
+    {"AFifoNamedAsTheFirstSongIsPassedOver", "ac", false, Broken::Fifo, 1, "aca"},
+    {"TwoShuffledSongsAlternate", "ab", true, Broken::None, 0, "alternating"},
+    {"APreviewIsSilent", "ab", false, Broken::None, 0, "", true},
 };
 
 class HackSongs : public HackTest, public testing::WithParamInterface<SongCase> {};
@@ -299,10 +308,21 @@ TEST_P(HackSongs, PlaysTheFoldersSongsInTheirOrder) {
     std::string line;
     for (const std::string& arg : build) line += "'" + arg + "' ";
     ASSERT_EQ(std::system((line + ">/dev/null").c_str()), 0) << line;
-    if (c.broken) {
-        // The second song moves on to make room for one that does not play.
-        std::filesystem::rename(scratch + "/Songs/juk00002.wav", scratch + "/Songs/juk00003.wav");
-        std::ofstream(scratch + "/Songs/" + c.broken) << "not a song";
+    const auto songName = [&](int number) { return scratch + "/Songs/juk0000" + std::to_string(number) + ".wav"; };
+    const std::string broken = c.broken == Broken::None ? "" : songName(c.brokenAt);
+    if (!broken.empty()) {
+        // The songs from there on move up to make room for one that does not play.
+        for (int number = static_cast<int>(std::strlen(c.tones)); number >= c.brokenAt; --number)
+            std::filesystem::rename(songName(number), songName(number + 1));
+        std::vector<std::uint8_t> silent = tones::ToneSong('b', 0.8);
+        silent.at(22) = 0;  // the header's channel count
+        if (c.broken == Broken::Text) std::ofstream(broken) << "not a song";
+        if (c.broken == Broken::NoChannels) {
+            ASSERT_TRUE(hack_test::WriteBytes(broken, silent));
+        }
+        if (c.broken == Broken::Fifo) {
+            ASSERT_EQ(mkfifo(broken.c_str(), 0644), 0);
+        }
     }
 
     const std::string heardFile = scratch + "/heard.raw";
@@ -318,9 +338,17 @@ TEST_P(HackSongs, PlaysTheFoldersSongsInTheirOrder) {
     const hack_test::RunResult run =
         hack_test::RunHack(*g_server, args, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heardFile}}, 3.4);
     if (settings) g_server->DestroyWindow(settings);
-    ASSERT_FALSE(run.exited) << run.errors;
-    // SDL announces its disk driver on standard error; the hack says nothing.
-    EXPECT_EQ(run.errors.find("facetry: "), std::string::npos) << run.errors;
+    ASSERT_FALSE(run.exited) << "ended with " << run.status << ": " << run.errors;
+    // SDL announces its disk driver on standard error; the hack names the
+    // song it passes over, once, and says nothing else.
+    if (broken.empty()) {
+        EXPECT_EQ(run.errors.find("facetry: "), std::string::npos) << run.errors;
+    } else {
+        const std::size_t said = run.errors.find("facetry: " + broken + ": ");
+        EXPECT_NE(said, std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find("facetry: ", said + 1), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find("passed over\n", said), std::string::npos) << run.errors;
+    }
     const std::string heard = HeardTones(heardFile);
     if (c.preview) {
         EXPECT_FALSE(std::filesystem::exists(heardFile)) << "heard " << heard;
@@ -342,7 +370,9 @@ INSTANTIATE_TEST_SUITE_P(Songs, HackSongs, testing::ValuesIn(kSongs),
 // fault, a non-zero exit, and no window at all.
 struct FaultCase {
     const char* name;
-    std::vector<std::string> args;  // "SHOW" is a good show, "TEXT" a text file, "DIR" an empty folder
+    // "SHOW" is a good show, "TEXT" a text file, "DIR" an empty folder, "FIFO" a
+    // FIFO that nothing writes to, "INPUTONLY" an input-only window of ours
+    std::vector<std::string> args;
     const char* display;            // DISPLAY for the run; null: the private server
     const char* line;               // part of the one line
 };
@@ -355,7 +385,9 @@ const FaultCase kFaults[] = {
     {"MissingShow", {"-window", "-show", "DIR/none.dat"}, nullptr, "none.dat: no such show file"},
     {"TextFileAsShow", {"-window", "-show", "TEXT"}, nullptr, "is not a show file"},
     {"FolderWithoutShow", {"-window", "-folder", "DIR"}, nullptr, "holds no show file"},
+    {"FifoAsShow", {"-window", "-show", "FIFO"}, nullptr, "is not a regular file"},
     {"NoSuchWindow", {"-window-id", "0x7fffff0", "-show", "SHOW"}, nullptr, "there is no window 0x7fffff0"},
+    {"InputOnlyWindow", {"-window-id", "INPUTONLY", "-show", "SHOW"}, nullptr, "cannot be drawn into (an input-only window)"},
     {"NoDisplay", {"-window", "-show", "SHOW"}, ":4093", "cannot open the X display :4093"},
 };
 
@@ -367,17 +399,27 @@ TEST_P(HackFault, SaysWhatIsWrongInOneLineAndOpensNoWindow) {
     std::ofstream(scratch + "/notes.txt") << "these are notes\n";
     std::filesystem::create_directories(scratch + "/empty");
     std::vector<std::string> args;
+    hack_test::WindowId inputOnly = 0;
     for (const std::string& arg : c.args) {
         if (arg == "SHOW") args.push_back(show);
         else if (arg == "TEXT") args.push_back(scratch + "/notes.txt");
+        else if (arg == "FIFO") {
+            // Nothing ever writes to it: opening it to read would wait for ever.
+            ASSERT_EQ(mkfifo((scratch + "/show.fifo").c_str(), 0644), 0);
+            args.push_back(scratch + "/show.fifo");
+        } else if (arg == "INPUTONLY") {
+            inputOnly = g_server->MakeWindow(100, 50, 400, 300, 0, true);
+            args.push_back(std::to_string(inputOnly));
+        }
         else if (arg.rfind("DIR", 0) == 0) args.push_back(scratch + "/empty" + arg.substr(3));
         else args.push_back(arg);
     }
     std::map<std::string, std::string> environment;
     if (c.display) environment["DISPLAY"] = c.display;
     const hack_test::RunResult run = hack_test::RunHack(*g_server, args, environment, 10);
+    if (inputOnly) g_server->DestroyWindow(inputOnly);
     ASSERT_TRUE(run.exited) << "still running";
-    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors.rfind("facetry: ", 0), 0u) << run.errors;
     EXPECT_NE(run.errors.find(c.line), std::string::npos) << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;

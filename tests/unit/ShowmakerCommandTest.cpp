@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "saver/show/ShowFile.h"
+#include "tests/support/Tones.h"
 #include "tests/unit/ShowmakerFixtures.h"
 #include "tools/showmaker/ShowInfo.h"
 #include "tools/showmaker/ShowTool.h"
@@ -655,6 +656,9 @@ TEST_F(ShowmakerTest, CreateReplacesOnlyAShowFileOfShowmakers) {
     EXPECT_EQ(InspectShow(mine).pictures.at(0).facts.width, kHeights[2]) << "the new picture, cut to its centred square";
 }
 
+// An ID3 tag of no frames, then an MPEG-1 layer III frame header.
+const std::vector<std::uint8_t> kMp3 = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0, 0xFF, 0xFB, 0x90, 0x64};
+
 class Build : public ShowmakerTest {
 protected:
     void SetUp() override {
@@ -662,10 +666,7 @@ protected:
         saver = scratch / "Facetry.scr";
         fixtures::WriteBytes(saver, {'M', 'Z', 1, 2, 3});
         // Each begins as its kind does and differs from the others after it.
-        const std::vector<std::uint8_t> heads[] = {
-            {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '},
-            {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0},
-            {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}};
+        const std::vector<std::uint8_t> heads[] = {tones::ToneSong('a', 0.01), kMp3, tones::ToneSong('b', 0.01)};
         for (const char* song : {"first.wav", "Second.MP3", "third.wav"}) {
             songs.push_back(scratch / song);
             std::vector<std::uint8_t> bytes = heads[songs.size() - 1];
@@ -839,27 +840,39 @@ TEST_F(Build, RefusesWhatWouldSpoilTheFolder) {
     EXPECT_FALSE(fs::exists(scratch / "nosaver"));
 }
 
-// A song is taken by what its first bytes say it is, whatever its name.
+// A song is taken by what its header says it is, whatever its name, and
+// only when its fields are ones the players decode.
 struct SongCase {
     const char* name;
     const char* file;
     std::vector<std::uint8_t> bytes;
-    bool taken;
+    const char* refused;  // part of the one line; null when the song is taken
 };
 
 std::vector<std::uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
 
+// A tone whose header says it has no channels.
+std::vector<std::uint8_t> SilentTone() {
+    std::vector<std::uint8_t> song = tones::ToneSong('a', 0.05);
+    song.at(22) = 0;
+    return song;
+}
+
 const SongCase kSongCases[] = {
-    {"Wav", "tone.wav", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, true},
-    {"Mp3WithTag", "tune.mp3", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}, true},
-    {"Mp3Frame", "tune.mp3", {0xFF, 0xFB, 0x90, 0x64, 0, 0}, true},
-    {"Midi", "tune.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1}, true},
-    {"Text", "notes.mp3", Text("Verse one, then the chorus twice.\n"), false},
-    {"Empty", "empty.wav", {}, false},
-    {"Picture", "cover.wav", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0}, false},
-    {"RiffThatIsNoWave", "clip.wav", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}, false},
-    {"FrameSyncWithAReservedLayer", "tune.mp3", {0xFF, 0xF9, 0x90, 0x64, 0, 0}, false},
-    {"FrameSyncWithABadBitRate", "tune.mp3", {0xFF, 0xFB, 0xF0, 0x64, 0, 0}, false},
+    {"Wav", "tone.wav", tones::ToneSong('a', 0.05), nullptr},
+    {"Mp3WithTag", "tune.mp3", kMp3, nullptr},
+    {"Mp3Frame", "tune.mp3", {0xFF, 0xFB, 0x90, 0x64, 0, 0}, nullptr},
+    {"Midi", "tune.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0},
+     nullptr},
+    {"WavOfNoChannels", "tone.wav", SilentTone(), "is a WAV song with 0 channels"},
+    {"Mp3TagWithoutAFrame", "tune.mp3", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}, "without an MPEG audio frame"},
+    {"MidiWithoutATrack", "tune.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96}, "without a track chunk"},
+    {"Text", "notes.mp3", Text("Verse one, then the chorus twice.\n"), "not a WAV, MP3 or MIDI song"},
+    {"Empty", "empty.wav", {}, "is empty"},
+    {"Picture", "cover.wav", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0}, "not a WAV, MP3 or MIDI song"},
+    {"RiffThatIsNoWave", "clip.wav", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}, "not a WAV, MP3 or MIDI song"},
+    {"FrameSyncWithAReservedLayer", "tune.mp3", {0xFF, 0xF9, 0x90, 0x64, 0, 0}, "not a WAV, MP3 or MIDI song"},
+    {"FrameSyncWithABadBitRate", "tune.mp3", {0xFF, 0xFB, 0xF0, 0x64, 0, 0}, "not a WAV, MP3 or MIDI song"},
 };
 
 void PrintTo(const SongCase& c, std::ostream* os) { *os << c.name; }
@@ -872,14 +885,15 @@ TEST_P(BuildSong, IsTakenOnlyWhenTheSaverCanPlayIt) {
     fixtures::WriteBytes(songs[0], c.bytes);
     const std::string dir = scratch / "song test";
     const Result run = Showmaker(Args(dir, false), saver);
-    if (c.taken) {
+    if (!c.refused) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(fixtures::ReadBytes(dir + "/juk00001" + fs::path(c.file).extension().string()), c.bytes);
         return;
     }
     EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.err.rfind("showmaker: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(std::string(c.file) + ": "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(c.bytes.empty() ? "is empty" : "not a WAV, MP3 or MIDI song"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.refused), std::string::npos) << run.err;
     EXPECT_EQ(Lines(run.err), 1) << run.err;
     EXPECT_FALSE(fs::exists(dir)) << "nothing is built around a song that cannot play";
 }

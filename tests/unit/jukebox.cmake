@@ -1,1 +1,1 @@
-facetry_test(unit_jukebox unit SOURCES SongOrderTest.cpp SongSearchTest.cpp LIBS facetry_jukebox_core)
+facetry_test(unit_jukebox unit SOURCES SongOrderTest.cpp SongSearchTest.cpp SongCheckTest.cpp LIBS facetry_jukebox_core)

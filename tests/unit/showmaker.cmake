@@ -1,5 +1,6 @@
 facetry_test(unit_showmaker unit
   SOURCES ShowmakerPictureTest.cpp ShowmakerCommandTest.cpp ShowmakerTextTest.cpp ShowmakerFixtures.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/Tones.cpp
   LIBS facetry_showmaker_core facetry_jpeg)
 
 # showmaker as `cmake --install` leaves it, moved to another folder.

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 
+#include "saver/jukebox/SongCheck.h"
 #include "saver/jukebox/SongSearch.h"
 #include "saver/scene/Motion.h"
 #include "saver/show/ShowModes.h"
@@ -341,29 +342,17 @@ bool CopyFile(const std::string& from, const std::string& to, std::string& error
     return true;
 }
 
-// What the song's own first bytes say it is; empty when the saver's player
-// can take it: a WAV (RIFF/WAVE), MP3 (an ID3 tag or an MPEG audio frame
-// header) or MIDI (MThd) file. The name's extension is not trusted.
-std::string SongProblem(const std::string& path) {
+// Why the players cannot take the song, read from its header fields;
+// empty when they can. The name's extension is not trusted.
+std::string SongProblemAt(const std::string& path) {
     std::ifstream in(PathOf(path), std::ios::binary);
     if (!in.is_open()) return "cannot be read";
-    std::uint8_t head[12] = {};
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    const std::size_t got = in ? sizeof head : static_cast<std::size_t>(in.gcount());
-    if (got == 0) return "is empty, not a song";
-    const auto starts = [&](const char* magic, std::size_t at = 0) {
-        const std::size_t length = std::strlen(magic);
-        return got >= at + length && std::memcmp(head + at, magic, length) == 0;
-    };
-    if (starts("RIFF") && starts("WAVE", 8)) return {};
-    if (starts("MThd")) return {};
-    if (starts("ID3")) return {};
-    // Frame sync (11 set bits), then a version, layer, bit rate and sample
-    // rate that are not the reserved or "bad" codes.
-    if (got >= 4 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && ((head[1] >> 3) & 3) != 1 &&
-        ((head[1] >> 1) & 3) != 0 && (head[2] >> 4) != 15 && ((head[2] >> 2) & 3) != 3)
-        return {};
-    return "is not a WAV, MP3 or MIDI song that the saver can play";
+    return SongProblem([&in](std::uint64_t offset, void* buffer, std::size_t size) -> std::size_t {
+        in.clear();
+        if (!in.seekg(static_cast<std::streamoff>(offset))) return 0;
+        in.read(static_cast<char*>(buffer), static_cast<std::streamsize>(size));
+        return static_cast<std::size_t>(in.gcount());
+    });
 }
 
 // The files of a folder that the saver's song search finds: the songs that
@@ -456,7 +445,7 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
             err << "showmaker: " << song << ": a song needs a file extension (.wav, .mp3, ...) for the player\n";
             return 1;
         }
-        if (const std::string problem = SongProblem(song); !problem.empty()) {
+        if (const std::string problem = SongProblemAt(song); !problem.empty()) {
             err << "showmaker: " << song << ": " << problem << "\n";
             return 1;
         }
