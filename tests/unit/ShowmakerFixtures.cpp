@@ -304,8 +304,27 @@ bool SmallDisk::LeaveRoom(std::uintmax_t room, std::string& problem) {
         left -= chunk;
     }
     ballast.close();
+    if (!ballast) {
+        problem = "the disk did not take the ballast";
+        return false;
+    }
+    if (room == 0) {
+        // Wine reports no figures for a disk without a free byte: a page
+        // that does not fit says it is full.
+        std::error_code ec;
+        bool full = false;
+        {
+            std::ofstream probe(path / "probe", std::ios::binary);
+            probe.write(zeros.data(), static_cast<std::streamsize>(kPage));
+            probe.close();
+            full = !probe;
+        }
+        std::filesystem::remove(path / "probe", ec);
+        if (!full) problem = "the disk still takes a page beside the ballast";
+        return full;
+    }
     const std::uintmax_t left = std::filesystem::space(inside).available;
-    if (!ballast || left < room || left > room + kPage) {
+    if (left < room || left > room + kPage) {
         problem = "the ballast left " + std::to_string(left) + " bytes free, not " + std::to_string(room);
         return false;
     }

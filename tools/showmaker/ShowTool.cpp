@@ -521,7 +521,16 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
         if (!hadShow) fs::remove(PathOf(dat), ec);
         return fail(error);
     }
-    if (!outputs.PlaceAll(error)) return fail(error);
+    for (const fs::path& song : songPaths) {
+        // An earlier song that the system takes for this one by another
+        // spelling (JUK00001.WAV on Windows) goes first: a rename onto it
+        // would keep its spelling, and the song is to bear its own name.
+        for (const std::string& name : present.earlier) {
+            const fs::path earlier = dir / PathOf(name);
+            if (earlier.filename() != song.filename() && fs::equivalent(earlier, song, ec)) fs::remove(earlier, ec);
+        }
+        if (!outputs.Place(Utf8Of(song), error)) return fail(error);
+    }
     // This build's songs replace those of an earlier one.
     for (const std::string& name : present.earlier) {
         // On Windows JUK00001.WAV is the juk00001.wav just written.

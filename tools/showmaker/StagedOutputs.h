@@ -48,5 +48,6 @@ private:
 
 // The temporary name an output is written under beside target: one that the
 // saver's song search does not find, so a song being written is never
-// played, and with token in it, so that it names no file of the user's.
+// played, with token in it, so that it seldom meets a file that is there (a
+// name that is taken is never opened, and another token is drawn).
 std::string TemporaryNameFor(const std::string& targetFileName, unsigned token);
