@@ -856,13 +856,15 @@ std::map<std::string, std::vector<std::uint8_t>> FilesIn(const fs::path& folder)
     return files;
 }
 
-// A run that the disk cannot take: `earlier` fits, then the disk is filled
-// up to `room` bytes and `again` runs with its saver and song of the sizes
-// given. It stops on the named output, says that the disk is full, and
-// leaves the earlier show as it was, with no temporary file.
+// A run that the disk cannot take: an earlier run fits, then the disk is
+// filled up to `room` bytes and the run again, with a saver and a song of
+// the sizes given. It stops on the named output, says that the disk is
+// full, and leaves the earlier show as it was, with no temporary file; a
+// first build leaves no folder.
 struct FullDiskCase {
     const char* name;
     bool build;  // else create, of "Sea Side.dat"
+    bool first;  // no earlier run
     std::uintmax_t room;
     std::size_t saverSize, songSize;
     const char* stopsAt;
@@ -872,10 +874,11 @@ void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr std::size_t kKiB = 1024;
 const FullDiskCase kFullDiskCases[] = {
-    {"BuildWithoutRoomForTheShowFile", true, 0, 256 * kKiB, 64 * kKiB, "Sea Side.dat"},
-    {"BuildWithRoomForTheShowFileAlone", true, 64 * kKiB, 256 * kKiB, 64 * kKiB, "Sea Side.scr"},
-    {"BuildWithoutRoomForTheSong", true, 512 * kKiB, 256 * kKiB, 1024 * kKiB, "juk00001.wav"},
-    {"CreateOverAnEarlierShowFile", false, 0, 0, 0, "Sea Side.dat"},
+    {"BuildWithoutRoomForTheShowFile", true, false, 0, 256 * kKiB, 64 * kKiB, "Sea Side.dat"},
+    {"BuildWithRoomForTheShowFileAlone", true, false, 64 * kKiB, 256 * kKiB, 64 * kKiB, "Sea Side.scr"},
+    {"BuildWithoutRoomForTheSong", true, false, 512 * kKiB, 256 * kKiB, 1024 * kKiB, "juk00001.wav"},
+    {"FirstBuildWithRoomForTheShowFileAlone", true, true, 64 * kKiB, 256 * kKiB, 64 * kKiB, "Sea Side.scr"},
+    {"CreateOverAnEarlierShowFile", false, false, 0, 0, 0, "Sea Side.dat"},
 };
 
 class FullDisk : public Build, public testing::WithParamInterface<FullDiskCase> {
@@ -898,13 +901,13 @@ TEST_P(FullDisk, StopsWithOneLineAndLeavesTheEarlierShowAsItWas) {
     const FullDiskCase& c = GetParam();
     const std::string dir = folder.string();
     const std::string dat = (folder / "Sea Side.dat").string();
-    if (c.build) {
+    if (c.build && !c.first) {
         ASSERT_EQ(Showmaker(Args(dir, false), saver).status, 0);
-    } else {
+    } else if (!c.build) {
         fs::create_directory(folder);
         ASSERT_EQ(Showmaker(Join({"create", dat, "--name", "Sea Side", "--mode", "panel", "-q"}, {pictures[0], "none"})).status, 0);
     }
-    const auto earlier = FilesIn(folder);
+    const auto earlier = c.first ? decltype(FilesIn(folder)){} : FilesIn(folder);
 
     // Larger parts this time, with other pictures.
     std::vector<std::uint8_t> module(c.saverSize, 0x5A);
@@ -926,8 +929,13 @@ TEST_P(FullDisk, StopsWithOneLineAndLeavesTheEarlierShowAsItWas) {
     const Result run = Showmaker(again, saver);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "showmaker: not enough room on the disk for " + (folder / c.stopsAt).string() + "\n");
-    EXPECT_EQ(FilesIn(folder), earlier) << "the earlier show, byte for byte, and nothing beside it";
-    EXPECT_EQ(Names(disk.Path()), (std::vector<std::string>{"Sea Side", "ballast"}));
+    if (c.first) {
+        EXPECT_FALSE(fs::exists(folder)) << "the folder made for the show goes with it";
+        EXPECT_EQ(Names(disk.Path()), std::vector<std::string>{"ballast"});
+    } else {
+        EXPECT_EQ(FilesIn(folder), earlier) << "the earlier show, byte for byte, and nothing beside it";
+        EXPECT_EQ(Names(disk.Path()), (std::vector<std::string>{"Sea Side", "ballast"}));
+    }
 
     // With room again the same run replaces the earlier show.
     disk.RemoveBallast();

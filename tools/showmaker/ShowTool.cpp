@@ -502,7 +502,6 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
         const std::string to = Utf8Of(dir / PathOf(name));
         if (!outputs.Copy(b.songs[i], to, error)) return fail(error);
         songPaths.push_back(PathOf(to));
-        if (!o.quiet) out << "song " << name << " <- " << FileName(b.songs[i]) << "\n";
     }
 
     // All is written; the renames follow, the show file first, so that a
@@ -521,7 +520,8 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
         if (!hadShow) fs::remove(PathOf(dat), ec);
         return fail(error);
     }
-    for (const fs::path& song : songPaths) {
+    for (std::size_t i = 0; i < songPaths.size(); ++i) {
+        const fs::path& song = songPaths[i];
         // An earlier song that the system takes for this one by another
         // spelling (JUK00001.WAV on Windows) goes first: a rename onto it
         // would keep its spelling, and the song is to bear its own name.
@@ -530,6 +530,7 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
             if (earlier.filename() != song.filename() && fs::equivalent(earlier, song, ec)) fs::remove(earlier, ec);
         }
         if (!outputs.Place(Utf8Of(song), error)) return fail(error);
+        if (!o.quiet) out << "song " << Utf8Of(song.filename()) << " <- " << FileName(b.songs[i]) << "\n";
     }
     // This build's songs replace those of an earlier one.
     for (const std::string& name : present.earlier) {
