@@ -232,6 +232,34 @@ TEST_F(SetupCommand, MakesASetupOfTextsThatLookLikeScript) {
     }
 }
 
+// A setup that the disk cannot take leaves the earlier one as it was, and
+// says why in one line.
+TEST_F(SetupCommand, OnAFullDiskLeavesTheEarlierSetupAsItWas) {
+    fixtures::SmallDisk disk;
+    ASSERT_FALSE(disk.Path().empty()) << "FACETRY_SMALL_DISK names no disk: run the test through ctest, which mounts it";
+    const fs::path out = disk.Path() / "setups";
+    fs::remove_all(out);
+    fs::create_directory(out);
+    const std::string setup = (out / "Sea Show Setup.exe").string();
+    std::string err;
+    ASSERT_EQ(Setup({"--out", out.string(), "--version", "1.0", "-q"}, err), 0) << err;
+    const std::vector<std::uint8_t> earlier = fixtures::ReadBytes(setup);
+
+    std::string problem;
+    ASSERT_TRUE(disk.LeaveRoom(0, problem)) << problem;
+    EXPECT_EQ(Setup({"--out", out.string(), "--version", "2.0", "-q"}, err), 1);
+    EXPECT_EQ(err, "showmaker: not enough room on the disk for " + setup + "\n");
+    EXPECT_EQ(fixtures::ReadBytes(setup), earlier);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Sea Show Setup.exe"}) << "no temporary file beside it";
+
+    disk.RemoveBallast();
+    EXPECT_EQ(Setup({"--out", out.string(), "--version", "2.0", "-q"}, err), 0) << err;
+    EXPECT_NE(fixtures::ReadBytes(setup), earlier) << "the setup of version 2.0";
+    fs::remove_all(out);
+}
+
 TEST_F(SetupCommand, RefusesANameTooLongForTheDefaultFolder) {
     fs::remove_all(folder);
     const std::string longest(115, 'n'), tooLong(116, 'n');

@@ -14,12 +14,14 @@
 #include <sstream>
 #include <utility>
 
+#include "saver/jukebox/SongSearch.h"
 #include "saver/show/ShowFile.h"
 #include "tests/support/Tones.h"
 #include "tests/unit/ShowmakerFixtures.h"
 #include "tools/showmaker/ShowInfo.h"
 #include "tools/showmaker/ShowTool.h"
 #include "tools/showmaker/ShowWriter.h"
+#include "tools/showmaker/StagedOutputs.h"
 
 namespace {
 
@@ -46,6 +48,14 @@ Result Showmaker(const std::vector<std::string>& args, const std::string& saver 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
@@ -243,12 +253,12 @@ TEST_P(BadPicture, IsNamedAndNoShowFileAppears) {
     const std::string bad = scratch / "Holiday 12.jpg";
     GetParam().make(bad);
     const std::string out = scratch / "bad.dat";
+    const std::vector<std::string> before = Names(scratch.Path());
     const Result run = Showmaker({"create", out, "--mode", "gallery", "--name", "Bad", pictures[0], bad, pictures[1]});
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.err.find("Holiday 12.jpg"), std::string::npos) << run.err;
     EXPECT_EQ(Lines(run.err), 1) << run.err;
-    EXPECT_FALSE(fs::exists(out));
-    EXPECT_FALSE(fs::exists(out + ".part"));
+    EXPECT_EQ(Names(scratch.Path()), before) << "no show file, and no temporary one";
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadPicture, testing::ValuesIn(kBadPictures),
@@ -636,6 +646,7 @@ TEST_F(ShowmakerTest, CreateReplacesOnlyAShowFileOfShowmakers) {
     };
     for (const auto& [output, says] : cases) {
         const std::vector<std::uint8_t> before = fs::is_regular_file(output) ? fixtures::ReadBytes(output) : std::vector<std::uint8_t>{};
+        const std::vector<std::string> namesBefore = Names(scratch.Path());
         const Result run = Showmaker(Join({"create", output, "--name", "Mine", "--mode", "panel", "-q"}, {pictures[0], pictures[1]}));
         EXPECT_NE(run.status, 0) << output;
         EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
@@ -645,7 +656,7 @@ TEST_F(ShowmakerTest, CreateReplacesOnlyAShowFileOfShowmakers) {
         } else {
             EXPECT_TRUE(fs::is_directory(output)) << output << " was replaced";
         }
-        EXPECT_FALSE(fs::exists(output + ".part")) << output;
+        EXPECT_EQ(Names(scratch.Path()), namesBefore) << output;
     }
 
     // A show file that showmaker wrote is replaced by the next one.
@@ -838,6 +849,118 @@ TEST_F(Build, RefusesWhatWouldSpoilTheFolder) {
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.err.find("--saver"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(scratch / "nosaver"));
+}
+
+std::map<std::string, std::vector<std::uint8_t>> FilesIn(const fs::path& folder) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = fixtures::ReadBytes(entry.path().string());
+    return files;
+}
+
+// A run that the disk cannot take: an earlier run fits, then the disk is
+// filled up to `room` bytes and the run again, with a saver and a song of
+// the sizes given. It stops on the named output, says that the disk is
+// full, and leaves the earlier show as it was, with no temporary file; a
+// first build leaves no folder.
+struct FullDiskCase {
+    const char* name;
+    bool build;  // else create, of "Sea Side.dat"
+    bool first;  // no earlier run
+    std::uintmax_t room;
+    std::size_t saverSize, songSize;
+    const char* stopsAt;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::size_t kKiB = 1024;
+const FullDiskCase kFullDiskCases[] = {
+    {"BuildWithoutRoomForTheShowFile", true, false, 0, 256 * kKiB, 64 * kKiB, "Sea Side.dat"},
+    {"BuildWithRoomForTheShowFileAlone", true, false, 64 * kKiB, 256 * kKiB, 64 * kKiB, "Sea Side.scr"},
+    {"BuildWithoutRoomForTheSong", true, false, 512 * kKiB, 256 * kKiB, 1024 * kKiB, "juk00001.wav"},
+    {"FirstBuildWithRoomForTheShowFileAlone", true, true, 64 * kKiB, 256 * kKiB, 64 * kKiB, "Sea Side.scr"},
+    {"CreateOverAnEarlierShowFile", false, false, 0, 0, 0, "Sea Side.dat"},
+};
+
+class FullDisk : public Build, public testing::WithParamInterface<FullDiskCase> {
+protected:
+    void SetUp() override {
+        Build::SetUp();
+        ASSERT_FALSE(disk.Path().empty()) << "FACETRY_SMALL_DISK names no disk: run the test through ctest, which mounts it";
+        folder = disk.Path() / "Sea Side";
+        fs::remove_all(folder);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!disk.Path().empty()) fs::remove_all(folder, ec);
+    }
+    fixtures::SmallDisk disk;
+    fs::path folder;
+};
+
+TEST_P(FullDisk, StopsWithOneLineAndLeavesTheEarlierShowAsItWas) {
+    const FullDiskCase& c = GetParam();
+    const std::string dir = folder.string();
+    const std::string dat = (folder / "Sea Side.dat").string();
+    if (c.build && !c.first) {
+        ASSERT_EQ(Showmaker(Args(dir, false), saver).status, 0);
+    } else if (!c.build) {
+        fs::create_directory(folder);
+        ASSERT_EQ(Showmaker(Join({"create", dat, "--name", "Sea Side", "--mode", "panel", "-q"}, {pictures[0], "none"})).status, 0);
+    }
+    const auto earlier = c.first ? decltype(FilesIn(folder)){} : FilesIn(folder);
+
+    // Larger parts this time, with other pictures.
+    std::vector<std::uint8_t> module(c.saverSize, 0x5A);
+    if (c.build) {
+        module[0] = 'M';
+        module[1] = 'Z';
+        fixtures::WriteBytes(saver, module);
+        // A mono 16-bit tone of 22050 samples a second: 44100 bytes a second.
+        fixtures::WriteBytes(songs[0], tones::ToneSong('a', static_cast<double>(c.songSize) / 44100));
+    }
+    std::vector<std::string> again =
+        c.build ? std::vector<std::string>{"build", dir, "--name", "Sea Side", "--mode", "panel", "-q", "--song", songs[0]}
+                : std::vector<std::string>{"create", dat, "--name", "Sea Side", "--mode", "panel", "-q"};
+    again.insert(again.end(), {pictures[2], pictures[1]});
+    std::string problem;
+    ASSERT_TRUE(disk.LeaveRoom(c.room, problem)) << problem;
+
+    const Result run = Showmaker(again, saver);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "showmaker: not enough room on the disk for " + (folder / c.stopsAt).string() + "\n");
+    if (c.first) {
+        EXPECT_FALSE(fs::exists(folder)) << "the folder made for the show goes with it";
+        EXPECT_EQ(Names(disk.Path()), std::vector<std::string>{"ballast"});
+    } else {
+        EXPECT_EQ(FilesIn(folder), earlier) << "the earlier show, byte for byte, and nothing beside it";
+        EXPECT_EQ(Names(disk.Path()), (std::vector<std::string>{"Sea Side", "ballast"}));
+    }
+
+    // With room again the same run replaces the earlier show.
+    disk.RemoveBallast();
+    const Result roomy = Showmaker(again, saver);
+    ASSERT_EQ(roomy.status, 0) << roomy.err;
+    EXPECT_EQ(InspectShow(dat).pictures.at(0).facts.width, kHeights[2]) << "the new first picture";
+    if (c.build) {
+        EXPECT_EQ(fixtures::ReadBytes(dir + "/Sea Side.scr"), module);
+        EXPECT_EQ(FilesIn(folder).size(), 3u) << "the show file, the saver and the one new song";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FullDisk, testing::ValuesIn(kFullDiskCases),
+                         [](const testing::TestParamInfo<FullDiskCase>& c) { return std::string(c.param.name); });
+
+// A song being written lies beside the songs under a name that the saver's
+// song search passes over, long or in its 8.3 alias.
+TEST(StagedOutputs, TemporaryNamesAreNoSongs) {
+    for (const std::string name : {"juk00001.wav", "JUK_0002.MP3", "juk99999.mid", "Sea Side.dat"}) {
+        for (const unsigned token : {0u, 0x1234abcdu, 0xFFFFFFFFu}) {
+            const std::string temporary = TemporaryNameFor(name, token);
+            EXPECT_FALSE(SongSearchFinds(temporary)) << temporary;
+            EXPECT_NE(temporary, name);
+        }
+    }
 }
 
 // A song is taken by what its header says it is, whatever its name, and

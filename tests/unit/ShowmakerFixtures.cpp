@@ -1,5 +1,6 @@
 #include "tests/unit/ShowmakerFixtures.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csetjmp>
 #include <cstdio>
@@ -263,6 +264,71 @@ Scratch::Scratch() {
 Scratch::~Scratch() {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
+}
+
+SmallDisk::SmallDisk() {
+    const char* folder = std::getenv("FACETRY_SMALL_DISK");
+    if (!folder) return;
+#ifdef _WIN32
+    std::string windows = std::string("Z:") + folder;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    path = windows;
+#else
+    path = folder;
+#endif
+    RemoveBallast();
+}
+
+SmallDisk::~SmallDisk() { RemoveBallast(); }
+
+void SmallDisk::RemoveBallast() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove(path / "ballast", ec);
+}
+
+bool SmallDisk::LeaveRoom(std::uintmax_t room, std::string& problem) {
+    constexpr std::uintmax_t kPage = 4096;
+    // With a closing separator: on Windows the runtime asks about the folder
+    // of the path's last name, which would be the larger disk around it.
+    const std::filesystem::path inside = path / "";
+    const std::uintmax_t free = std::filesystem::space(inside).available;
+    if (free < room) {
+        problem = std::to_string(free) + " bytes free, less than the " + std::to_string(room) + " to leave";
+        return false;
+    }
+    std::ofstream ballast(path / "ballast", std::ios::binary);
+    const std::vector<char> zeros(1 << 16, 0);
+    for (std::uintmax_t left = free - room; left > 0;) {
+        const std::uintmax_t chunk = std::min<std::uintmax_t>(left, zeros.size());
+        ballast.write(zeros.data(), static_cast<std::streamsize>(chunk));
+        left -= chunk;
+    }
+    ballast.close();
+    if (!ballast) {
+        problem = "the disk did not take the ballast";
+        return false;
+    }
+    if (room == 0) {
+        // Wine reports no figures for a disk without a free byte: a page
+        // that does not fit says it is full.
+        std::error_code ec;
+        bool full = false;
+        {
+            std::ofstream probe(path / "probe", std::ios::binary);
+            probe.write(zeros.data(), static_cast<std::streamsize>(kPage));
+            probe.close();
+            full = !probe;
+        }
+        std::filesystem::remove(path / "probe", ec);
+        if (!full) problem = "the disk still takes a page beside the ballast";
+        return full;
+    }
+    const std::uintmax_t left = std::filesystem::space(inside).available;
+    if (left < room || left > room + kPage) {
+        problem = "the ballast left " + std::to_string(left) + " bytes free, not " + std::to_string(room);
+        return false;
+    }
+    return true;
 }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {

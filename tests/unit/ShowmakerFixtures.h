@@ -85,6 +85,26 @@ private:
     std::filesystem::path path;
 };
 
+// The small disk (a tmpfs of 4 MB) that CTest mounts around these tests,
+// named by FACETRY_SMALL_DISK; under Wine the same folder through drive Z:.
+// Its ballast file is removed at the end.
+class SmallDisk {
+public:
+    SmallDisk();
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    // Empty when no disk is named: run the tests through ctest.
+    const std::filesystem::path& Path() const { return path; }
+    // Fills the disk with the ballast until room bytes are left; false, with
+    // the reason, when the disk would not leave that much or take that much.
+    bool LeaveRoom(std::uintmax_t room, std::string& problem);
+    void RemoveBallast();
+
+private:
+    std::filesystem::path path;
+};
+
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 

@@ -25,6 +25,7 @@ extern char** environ;
 #include "tools/showmaker/SetupPicture.h"
 #include "tools/showmaker/ShowInfo.h"
 #include "tools/showmaker/ShowTool.h"
+#include "tools/showmaker/StagedOutputs.h"
 #include "tools/showmaker/WindowsText.h"
 #include "uninstaller/UninstallLog.h"
 
@@ -137,7 +138,8 @@ int RunMakensis(const std::string& script, bool quiet) {
 bool CopyInto(const fs::path& from, const fs::path& to, std::string& error) {
     std::error_code ec;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) error = "cannot copy " + Utf8Of(from) + " to " + Utf8Of(to);
+    if (ec && IsDiskFull(ec)) error = "not enough room on the disk for " + Utf8Of(to);
+    else if (ec) error = "cannot copy " + Utf8Of(from) + " to " + Utf8Of(to);
     return !ec;
 }
 
@@ -491,15 +493,9 @@ int MakeSetup(const SetupOptions& o, std::ostream& out, std::ostream& err) {
     if (status != 0 || !fs::is_regular_file(built, ec))
         return fail("makensis could not make the setup (status " + std::to_string(status) + ")");
 
-    // Through a temporary name, so a failed copy leaves no half setup.
-    const fs::path part = PathOf(Utf8Of(target) + ".part");
-    fs::copy_file(built, part, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::remove(target, ec);
-    if (!ec) fs::rename(part, target, ec);
-    if (ec) {
-        fs::remove(part, ec);
-        return fail("cannot write " + Utf8Of(target));
-    }
+    // Beside its place first, so a failed copy leaves an earlier setup as it was.
+    StagedOutputs output;
+    if (!output.Copy(Utf8Of(built), Utf8Of(target), error) || !output.PlaceAll(error)) return fail(error);
     if (!o.quiet) out << "wrote " << Utf8Of(target) << " (" << fs::file_size(target, ec) << " bytes)\n";
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "tools/showmaker/SetupMaker.h"
 #include "tools/showmaker/ShowInfo.h"
 #include "tools/showmaker/ShowWriter.h"
+#include "tools/showmaker/StagedOutputs.h"
 #include "tools/showmaker/WindowsText.h"
 
 namespace fs = std::filesystem;
@@ -326,22 +327,6 @@ std::string LowerExtension(const std::string& path) {
     return ext;
 }
 
-// Copies through a temporary name so a failed copy leaves no half file.
-bool CopyFile(const std::string& from, const std::string& to, std::string& error) {
-    const fs::path temporary = PathOf(to + ".part");
-    std::error_code ec;
-    fs::copy_file(PathOf(from), temporary, fs::copy_options::overwrite_existing, ec);
-    // A rename onto an existing file fails on some Windows runtimes.
-    if (!ec) fs::remove(PathOf(to), ec);
-    if (!ec) fs::rename(temporary, PathOf(to), ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        error = "cannot copy " + from + " to " + to;
-        return false;
-    }
-    return true;
-}
-
 // Why the players cannot take the song, read from its header fields;
 // empty when they can. The name's extension is not trusted.
 std::string SongProblemAt(const std::string& path) {
@@ -477,31 +462,64 @@ int Build(const BuildOptions& b, const CreateOptions& o, const std::string& defa
     ShowContent content;
     if (!ComposeSpec(o, content, out, err)) return 1;
 
+    std::vector<std::uint8_t> show;
+    std::string error;
+    if (!ComposeShow(content, show, error)) {
+        err << "showmaker: " << error << "\n";
+        return 1;
+    }
+    const bool madeFolder = !fs::exists(dir, ec);
     fs::create_directories(dir, ec);
     if (ec) {
         err << "showmaker: cannot create the folder " << b.dir << "\n";
         return 1;
     }
-    std::vector<std::string> written;
-    const auto fail = [&](const std::string& error) {
-        for (const std::string& path : written) fs::remove(PathOf(path), ec);
-        err << "showmaker: " << error << "\n";
+    // Every output is written beside its place first; what is still staged
+    // goes on any return, and on a failure the folder if this run made it.
+    StagedOutputs outputs;
+    const auto fail = [&](const std::string& problem) {
+        outputs.Discard();
+        if (madeFolder) fs::remove(dir, ec);  // only when nothing is in it
+        err << "showmaker: " << problem << "\n";
         return 1;
     };
-    std::string error;
-    if (!WriteShowFile(dat, content, error)) return fail(error);
-    written.push_back(dat);
-    if (!CopyFile(saver, scr, error)) return fail(error);
-    written.push_back(scr);
-    if (!SaverFindsItsShow(scr, dat, error)) return fail(error);
+    if (!outputs.Write(dat, show.data(), show.size(), error)) return fail(error);
+    if (!outputs.Copy(saver, scr, error)) return fail(error);
     std::vector<fs::path> songPaths;
     for (std::size_t i = 0; i < b.songs.size(); ++i) {
         const std::string name = SongFileName(static_cast<int>(i) + 1, b.shuffle, LowerExtension(b.songs[i]));
         const std::string to = Utf8Of(dir / PathOf(name));
-        if (!CopyFile(b.songs[i], to, error)) return fail(error);
-        written.push_back(to);
+        if (!outputs.Copy(b.songs[i], to, error)) return fail(error);
         songPaths.push_back(PathOf(to));
-        if (!o.quiet) out << "song " << name << " <- " << FileName(b.songs[i]) << "\n";
+    }
+
+    // All is written; the renames follow, the show file first, so that a
+    // saver is never left without its show file. A failure after it leaves
+    // the new show beside the earlier saver (the same module, which plays
+    // it) and the earlier songs not replaced yet; those that no new song
+    // replaces are removed last. The saver's own check looks at the files
+    // themselves: an earlier pair at these paths stands for the new one, or
+    // else the check follows the first two renames and undoes what they made.
+    const bool hadSaver = fs::is_regular_file(PathOf(scr), ec), hadShow = fs::is_regular_file(PathOf(dat), ec);
+    const bool checkedBefore = hadSaver && hadShow;
+    if (checkedBefore && !SaverFindsItsShow(scr, dat, error)) return fail(error);
+    if (!outputs.Place(dat, error) || !outputs.Place(scr, error)) return fail(error);
+    if (!checkedBefore && !SaverFindsItsShow(scr, dat, error)) {
+        if (!hadSaver) fs::remove(PathOf(scr), ec);
+        if (!hadShow) fs::remove(PathOf(dat), ec);
+        return fail(error);
+    }
+    for (std::size_t i = 0; i < songPaths.size(); ++i) {
+        const fs::path& song = songPaths[i];
+        // An earlier song that the system takes for this one by another
+        // spelling (JUK00001.WAV on Windows) goes first: a rename onto it
+        // would keep its spelling, and the song is to bear its own name.
+        for (const std::string& name : present.earlier) {
+            const fs::path earlier = dir / PathOf(name);
+            if (earlier.filename() != song.filename() && fs::equivalent(earlier, song, ec)) fs::remove(earlier, ec);
+        }
+        if (!outputs.Place(Utf8Of(song), error)) return fail(error);
+        if (!o.quiet) out << "song " << Utf8Of(song.filename()) << " <- " << FileName(b.songs[i]) << "\n";
     }
     // This build's songs replace those of an earlier one.
     for (const std::string& name : present.earlier) {

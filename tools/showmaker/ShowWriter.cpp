@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "tools/showmaker/HostPaths.h"
+#include "tools/showmaker/StagedOutputs.h"
 
 namespace {
 
@@ -87,29 +88,6 @@ bool IsShowmakerShowFile(const std::string& path) {
 bool WriteShowFile(const std::string& path, const ShowContent& content, std::string& error) {
     std::vector<std::uint8_t> bytes;
     if (!ComposeShow(content, bytes, error)) return false;
-    const std::filesystem::path target = PathOf(path), temporary = PathOf(path + ".part");
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        error = "cannot write " + path + ".part";
-        return false;
-    }
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    std::error_code ec;
-    bool written = !file.fail();
-    // A rename onto an existing file fails on some Windows runtimes.
-    if (written) {
-        std::filesystem::remove(target, ec);
-        written = !ec;
-    }
-    if (written) {
-        std::filesystem::rename(temporary, target, ec);
-        written = !ec;
-    }
-    if (!written) {
-        std::filesystem::remove(temporary, ec);
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    StagedOutputs outputs;
+    return outputs.Write(path, bytes.data(), bytes.size(), error) && outputs.PlaceAll(error);
 }

@@ -27,6 +27,7 @@ bool ComposeShow(const ShowContent& content, std::vector<std::uint8_t>& bytes, s
 // does; false for anything else, a folder or a missing file included.
 bool IsShowmakerShowFile(const std::string& path);
 
-// Composes and writes the show to path through a temporary file renamed at
-// the end, so a failed run leaves no show file behind.
+// Composes and writes the show to path through a temporary file beside it,
+// renamed onto path at the end: a failed run leaves a show file that was at
+// path as it was, and no temporary file. A full disk is named as such.
 bool WriteShowFile(const std::string& path, const ShowContent& content, std::string& error);

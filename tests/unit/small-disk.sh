@@ -1,0 +1,23 @@
+#!/bin/sh
+# small-disk.sh mount|unmount DIR: a 4 MB tmpfs at DIR, where the showmaker
+# tests fill the disk for real. Mounting needs root, as the test machines run.
+set -eu
+dir=$2
+case $1 in
+mount)
+  mkdir -p "$dir"
+  if mountpoint -q "$dir"; then umount "$dir"; fi
+  if ! mount -t tmpfs -o size=4m,mode=0777 tmpfs "$dir"; then
+    echo "small-disk.sh: cannot mount a tmpfs at $dir (run the tests as root)" >&2
+    exit 1
+  fi
+  ;;
+unmount)
+  if mountpoint -q "$dir"; then umount "$dir"; fi
+  rmdir "$dir" 2>/dev/null || true
+  ;;
+*)
+  echo "usage: small-disk.sh mount|unmount DIR" >&2
+  exit 2
+  ;;
+esac
