@@ -42,6 +42,7 @@ Var SaverFile     ; the saver as this 32-bit setup and the uninstaller see it: t
 Var SaverPath     ; the same file as every program finds it, 64-bit ones included
 Var Written       ; 1 once this run has written or removed anything in the install folder
 Var Problem       ; what the folder checks found, or ""
+Var InUse         ; a file of the earlier installation that another program holds, or ""
 
 ; Its own face: the show's first picture on the welcome and finish pages,
 ; our name at the foot of the pages, and sharp text at any DPI.
@@ -70,6 +71,7 @@ Icon "${ICON}"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Open the screen saver settings"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !define MUI_FINISHPAGE_SHOWREADME_FUNCTION OpenSaverSettings
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowFinishPage
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_LANGUAGE "English"
 
@@ -112,6 +114,16 @@ Function .onInit
     StrCpy $Welcome "$Welcome$\r$\n"
   ${EndIf}
   StrCpy $Welcome "$WelcomeSetup installs the screen saver $ShowNameDA on this computer.$\r$\n$\r$\n"
+
+  ; The install log and the uninstaller name the saver in the system's ANSI
+  ; code page: a name it cannot hold as it is would fit no folder at all.
+  System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$SaverName", i -1, p 0, i 0, p 0, *i 0 r1) i .r2'
+  ${If} $2 == 0
+  ${OrIf} $1 != 0
+    MessageBox MB_ICONSTOP "This Windows cannot keep the screen saver's name $\"$SaverName$\" in the characters of its language settings, so Setup cannot install it here. Nothing was changed." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
 
   StrCpy $UninstallKey "Software\Microsoft\Windows\CurrentVersion\Uninstall\$SaverName"
   ; This setup runs as a 32-bit program: on 64-bit Windows its system
@@ -253,7 +265,8 @@ Function CheckInstallFolder
     Return
   ${EndIf}
   ; The uninstaller reads the log as 8-bit text of the system's code page:
-  ; every entry must be kept there as it is, with no look-alike character.
+  ; every entry must be kept there as it is, with no look-alike character
+  ; (the saver's own name was checked at the start).
   System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$INSTDIR\$SaverName.scr", i -1, p 0, i 0, p 0, *i 0 r1) i .r2'
   ${If} $2 == 0
   ${OrIf} $1 != 0
@@ -288,23 +301,127 @@ Function LeaveFolderPage
   ${EndIf}
 FunctionEnd
 
+; Whether the file on the stack can be replaced: it is not there, or no
+; other program holds it open (a running saver, the settings' preview, a
+; song that plays). Leaves "" or the file on the stack.
+Function FileInUse
+  Exch $R0
+  Push $R1
+  Push $R2
+  ${If} ${FileExists} $R0
+    ; Delete clears a read-only attribute first: such a file needs only to be free.
+    System::Call 'kernel32::GetFileAttributesW(w R0) i .R1'
+    IntOp $R1 $R1 & 1
+    StrCpy $R2 0x40000000 ; GENERIC_WRITE
+    ${If} $R1 != 0
+      StrCpy $R2 0x10000 ; DELETE
+    ${EndIf}
+    ; Shared with nobody: any other open handle makes this fail.
+    System::Call 'kernel32::CreateFileW(w R0, i R2, i 0, p 0, i 3, i 0x80, p 0) i .R1'
+    ${If} $R1 != -1
+      System::Call 'kernel32::CloseHandle(i R1)'
+      StrCpy $R0 ""
+    ${EndIf}
+  ${Else}
+    StrCpy $R0 ""
+  ${EndIf}
+  Pop $R2
+  Pop $R1
+  Exch $R0
+FunctionEnd
+
+; The first file of this saver's earlier installation in the folder on the
+; stack that cannot be replaced now, or "": nothing is removed before every
+; one of them can be.
+Function FirstEarlierFileInUse
+  Exch $R0
+  Push $R1
+  Push $R2
+  Push $R0
+  Call FirstLogEntry
+  Pop $R2
+  ${If} $R2 == $SaverFile
+    FileOpen $R1 "$R0\INSTALL.LOG" r
+    StrCpy $R0 ""
+    ${Do}
+      ; FileRead leaves the error flag as it was unless it fails.
+      ClearErrors
+      FileRead $R1 $R2
+      ${If} ${Errors}
+        ${Break}
+      ${EndIf}
+      ${TrimNewLines} $R2 $R2
+      ${If} $R2 != ""
+        Push $R2
+        Call FileInUse
+        Pop $R0
+      ${EndIf}
+    ${LoopUntil} $R0 != ""
+    FileClose $R1
+  ${Else}
+    StrCpy $R0 ""
+  ${EndIf}
+  ClearErrors
+  Pop $R2
+  Pop $R1
+  Exch $R0
+FunctionEnd
+
+; Sets $InUse to the first file that this setup would have to replace and
+; cannot: the saver in the system folder, a file it installs here, or a file
+; of an earlier installation here or in the folder the uninstall key names.
+Function FindFileInUse
+  Push $SaverFile
+  Call FileInUse
+  Pop $InUse
+  ${For} $1 1 ${FILE_COUNT}
+    ${If} $InUse == ""
+      ReadINIStr $2 "$PLUGINSDIR\texts.ini" "files" $1
+      Push "$INSTDIR\$2"
+      Call FileInUse
+      Pop $InUse
+    ${EndIf}
+  ${Next}
+  ${If} $InUse == ""
+    Push $INSTDIR
+    Call FirstEarlierFileInUse
+    Pop $InUse
+  ${EndIf}
+  ${If} $InUse == ""
+    ReadRegStr $0 HKLM $UninstallKey "InstallLocation"
+    ${If} $0 != ""
+    ${AndIf} $0 != $INSTDIR
+      Push $0
+      Call FirstEarlierFileInUse
+      Pop $InUse
+    ${EndIf}
+  ${EndIf}
+  ClearErrors
+FunctionEnd
+
 ; Removes what an earlier installation of this saver in the folder on the
 ; stack listed in its install log (every entry a file: the saver first, then
-; the show, the songs and the uninstaller), then the log, so that installing
-; again leaves one set of files and no songs of an older show. A log whose
-; first entry is not this saver belongs to another program: nothing is
-; removed.
+; the show, the songs and the uninstaller), so that installing again leaves
+; one set of files and no songs of an older show. A file that still cannot
+; be removed stays named in the folder's log, after the saver, for the
+; uninstaller; with none left the log goes. A log whose first entry is not
+; this saver belongs to another program: nothing is removed.
 Function RemoveEarlierInstallation
   Exch $R0
   Push $R1
   Push $R2
   Push $R3
+  Push $R4
   Push $R0
   Call FirstLogEntry
   Pop $R3
   ${If} $R3 == $SaverFile
     FileOpen $R1 "$R0\INSTALL.LOG" r
+    FileOpen $R4 "$PLUGINSDIR\left.log" w
+    FileWrite $R4 "$SaverFile$\r$\n"
+    StrCpy $R3 0
     ${Do}
+      ClearErrors
       FileRead $R1 $R2
       ${If} ${Errors}
         ${Break}
@@ -312,16 +429,80 @@ Function RemoveEarlierInstallation
       ${TrimNewLines} $R2 $R2
       ${If} $R2 != ""
         Delete $R2
+        ${If} ${FileExists} $R2
+          IntOp $R3 $R3 + 1
+          ${If} $R2 != $SaverFile
+            FileWrite $R4 "$R2$\r$\n"
+          ${EndIf}
+        ${EndIf}
       ${EndIf}
     ${Loop}
+    FileClose $R4
     FileClose $R1
-    Delete "$R0\INSTALL.LOG"
+    ${If} $R3 == 0
+      Delete "$R0\INSTALL.LOG"
+    ${Else}
+      Push "$PLUGINSDIR\left.log"
+      Push "$R0\INSTALL.LOG"
+      Call CopyLog
+    ${EndIf}
   ${EndIf}
   ClearErrors
+  Pop $R4
   Pop $R3
   Pop $R2
   Pop $R1
   Pop $R0
+FunctionEnd
+
+; Copies the log named second on the stack over the one named on top, line
+; by line, in the same code page.
+Function CopyLog
+  Exch $R0
+  Exch
+  Exch $R1
+  Push $R2
+  Push $R3
+  Push $R4
+  FileOpen $R2 $R1 r
+  FileOpen $R3 $R0 w
+  ${Do}
+    ClearErrors
+    FileRead $R2 $R4
+    ${If} ${Errors}
+      ${Break}
+    ${EndIf}
+    FileWrite $R3 $R4
+  ${Loop}
+  FileClose $R3
+  FileClose $R2
+  ClearErrors
+  Pop $R4
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Pop $R0
+FunctionEnd
+
+; Whether the path on the stack is one of the files this setup installs
+; into $INSTDIR: leaves 1 or 0.
+Function InstallsFile
+  Exch $R0
+  Push $R1
+  Push $R2
+  Push $R3
+  StrCpy $R2 0
+  ${For} $R1 1 ${FILE_COUNT}
+    ReadINIStr $R3 "$PLUGINSDIR\texts.ini" "files" $R1
+    ${If} "$INSTDIR\$R3" == $R0
+      StrCpy $R2 1
+    ${EndIf}
+  ${Next}
+  StrCpy $R0 $R2
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Exch $R0
 FunctionEnd
 
 Function MakeCurrentSaver
@@ -339,8 +520,24 @@ Function MakeCurrentSaver
   SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Control Panel\Desktop" /TIMEOUT=2000
 FunctionEnd
 
+; The display settings with this saver chosen, as Windows itself installs
+; a screen saver; the short form keeps blanks out of the command line.
 Function OpenSaverSettings
-  Exec '"$SYSDIR\control.exe" desk.cpl,@0,1'
+  GetFullPathName /SHORT $0 $SaverPath
+  ${If} $0 == ""
+    StrCpy $0 $SaverPath
+  ${EndIf}
+  Exec '"$SYSDIR\rundll32.exe" desk.cpl,InstallScreenSaver $0'
+FunctionEnd
+
+; A system without the display settings' module cannot open them: the
+; box is not offered there.
+Function ShowFinishPage
+  ${IfNot} ${FileExists} "$SYSDIR\desk.cpl"
+    SendMessage $mui.FinishPage.ShowReadme ${BM_SETCHECK} ${BST_UNCHECKED} 0
+    ShowWindow $mui.FinishPage.ShowReadme ${SW_HIDE}
+    EnableWindow $mui.FinishPage.ShowReadme 0
+  ${EndIf}
 FunctionEnd
 
 ; Ends the installation with the reason on the stack; .onInstFailed takes
@@ -368,9 +565,24 @@ Section "Install"
     !insertmacro Fail $Problem
   ${EndIf}
 
+  ; Nothing of the earlier installation goes before all of it can.
+retry:
+  Call FindFileInUse
+  ${If} $InUse != ""
+    ${WrapPath} $9 $InUse
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Another program is using a file that Setup has to replace:$\r$\n$9$\r$\n$\r$\nClose the screen saver settings and any running screen saver, then click Retry. Cancel leaves the installed screen saver as it is." /SD IDCANCEL IDRETRY retry
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+
   StrCpy $Written 1
   Push $INSTDIR
   Call RemoveEarlierInstallation
+  ; What that could not remove stays in the new log.
+  Delete "$PLUGINSDIR\kept.log"
+  ${If} ${FileExists} "$INSTDIR\INSTALL.LOG"
+    Rename "$PLUGINSDIR\left.log" "$PLUGINSDIR\kept.log"
+  ${EndIf}
   ; An earlier installation in another folder goes with that folder.
   ReadRegStr $0 HKLM $UninstallKey "InstallLocation"
   ${If} $0 != ""
@@ -394,6 +606,31 @@ Section "Install"
     ReadINIStr $2 "$PLUGINSDIR\texts.ini" "files" $1
     FileWrite $0 "$INSTDIR\$2$\r$\n"
   ${Next}
+  ; The error flag of the writes stays for the check after FileClose.
+  StrCpy $4 0
+  ${IfThen} ${Errors} ${|} StrCpy $4 1 ${|}
+  ${If} ${FileExists} "$PLUGINSDIR\kept.log"
+    FileOpen $1 "$PLUGINSDIR\kept.log" r
+    FileRead $1 $2 ; the saver, named first already
+    ${Do}
+      ClearErrors
+      FileRead $1 $2
+      ${If} ${Errors}
+        ${Break}
+      ${EndIf}
+      ${TrimNewLines} $2 $2
+      Push $2
+      Call InstallsFile
+      Pop $3
+      ${If} $3 == 0
+        FileWrite $0 "$2$\r$\n"
+        ${IfThen} ${Errors} ${|} StrCpy $4 1 ${|}
+      ${EndIf}
+    ${Loop}
+    FileClose $1
+    ClearErrors
+  ${EndIf}
+  ${IfThen} $4 == 1 ${|} SetErrors ${|}
   FileClose $0
   ${If} ${Errors}
     !insertmacro Fail "Setup cannot write its install log into this folder:$\r$\n$9"

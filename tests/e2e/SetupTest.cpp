@@ -133,6 +133,24 @@ int ValueCount(const std::string& key) {
     return static_cast<int>(values);
 }
 
+// A file opened with no sharing, as a program that plays or runs it may hold it.
+class HeldFile {
+public:
+    explicit HeldFile(const std::string& path)
+        : handle(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldFile() { Release(); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool Held() const { return handle != INVALID_HANDLE_VALUE; }
+    void Release() {
+        if (Held()) CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle;
+};
+
 bool WaitUntil(DWORD milliseconds, const auto& done) {
     const DWORD start = GetTickCount();
     while (!done()) {
@@ -248,7 +266,7 @@ public:
         command += "\n\"$sm\" setup " + ShellWord(name) + " --uninstaller " + ShellWord(FACETRY_UNINSTALLER) +
                    " --publisher " + ShellWord(texts.publisher) + " --version 2.5" +
                    (texts.url.empty() ? std::string() : " --url " + ShellWord(texts.url));
-        ok = scene_e2e::RunUnixShell("(" + command + "\n) >showmaker.log 2>&1");
+        ok = scene_e2e::RunUnixShell("cd " + unixFolder + " && (" + command + "\n) >showmaker.log 2>&1");
         output = ReadAll(folder + "\\showmaker.log");
     }
     ~MadeSetup() { scene_e2e::RunUnixShell("rm -rf " + unixFolder); }
@@ -256,6 +274,13 @@ public:
     MadeSetup& operator=(const MadeSetup&) = delete;
 
     std::string Exe() const { return folder + "\\" + name + " Setup.exe"; }
+    // The setup under another (ASCII) name beside it: for a name the test's
+    // code page cannot spell.
+    std::string CopyAs(const std::string& file) const {
+        scene_e2e::RunUnixShell("cp " + ShellWord(unixFolder + "/" + name + " Setup.exe") + " " +
+                                ShellWord(unixFolder + "/" + file));
+        return folder + "\\" + file;
+    }
 
     bool ok = false;
     std::string output;  // what showmaker and makensis printed
@@ -552,6 +577,48 @@ TEST_F(SetupTest, InstallingAgainLeavesOneSetOfFiles) {
     RemoveDirectoryA("C:\\Savers");
 }
 
+// An update while a file of the installed saver is in use changes nothing:
+// the silent setup ends with 2 and the installation stays whole, removable
+// by its uninstaller. Once the files are free, an update to a show with
+// fewer songs leaves none of the old ones to play.
+TEST_F(SetupTest, ReinstallingWhileAFileIsInUseChangesNothing) {
+    const std::string name = "Nature In Use";
+    MadeSetup first(name, "abc"), second(name, "a");
+    ASSERT_TRUE(first.ok) << first.output;
+    ASSERT_TRUE(second.ok) << second.output;
+    const Installation installed{name, ProgramFiles() + "\\" + name};
+    ASSERT_EQ(installed.Run(first.Exe(), "/S"), 0u);
+    installed.ExpectInstalled(3);
+
+    // The saver, a song in the middle of the log, and its last entry.
+    for (const std::string& path : {installed.Saver(), installed.folder + "\\juk00002.wav", installed.Uninstaller()}) {
+        HeldFile held(path);
+        ASSERT_TRUE(held.Held()) << path;
+        EXPECT_EQ(installed.Run(second.Exe(), "/S"), 2u) << path << " is in use";
+        installed.ExpectInstalled(3);
+    }
+    {
+        e2e::Process saver;
+        ASSERT_TRUE(saver.Start(installed.Saver(), "/s"));
+        HWND window = e2e::WaitForTopLevelWindow(saver, kSaverClass, kStartTimeout);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(installed.Run(second.Exe(), "/S"), 2u) << "the saver runs";
+        installed.ExpectInstalled(3);
+        PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+        EXPECT_TRUE(saver.WaitForExit(10000));
+    }
+    installed.Uninstall();
+    installed.ExpectRemoved();
+
+    ASSERT_EQ(installed.Run(first.Exe(), "/S"), 0u);
+    ASSERT_EQ(installed.Run(second.Exe(), "/S"), 0u);
+    installed.ExpectInstalled(1);
+    for (const char* song : {"juk00002.wav", "juk00003.wav"})
+        EXPECT_FALSE(Exists(installed.folder + "\\" + song)) << song << " of the old show stays";
+    installed.Uninstall();
+    installed.ExpectRemoved();
+}
+
 // The setup's own pages, clicked through with xdotool.
 class InteractiveSetup : public SetupTest {
 protected:
@@ -715,9 +782,14 @@ TEST_F(InteractiveSetup, ShowsTheShowsNameAndInstallsWhenClickedThrough) {
     HWND current = nullptr;
     ASSERT_TRUE(WaitUntil(10000, [&] { return (current = FindText(window, "Make it the current screen saver")) != nullptr; }));
     EXPECT_EQ(SendMessageA(current, BM_GETCHECK, 0, 0), BST_CHECKED) << "ticked by default";
+    // Offered only where the system has the display settings to open.
     HWND settings = FindText(window, "Open the screen saver settings");
-    ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(SendMessageA(settings, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    if (Exists(SystemFolder() + "\\desk.cpl")) {
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(SendMessageA(settings, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    } else {
+        EXPECT_EQ(settings, nullptr) << "a box that would open nothing";
+    }
     ExpectTheShowsFirstPhotoBeside(window, "finish");
     ASSERT_TRUE(ClickWhenReady(window, "&Finish"));
     ASSERT_TRUE(process.WaitForExit(20000));
@@ -725,6 +797,51 @@ TEST_F(InteractiveSetup, ShowsTheShowsNameAndInstallsWhenClickedThrough) {
 
     installed.ExpectInstalled(2);
     ExpectCurrentSaver(installed);
+    installed.Uninstall();
+    installed.ExpectRemoved();
+}
+
+// A song in use when the pages install again: the box names it and says
+// what to do; Retry asks again while it stays in use, and Cancel leaves the
+// installation whole.
+TEST_F(InteractiveSetup, ASongInUseIsNamedAndCancelLeavesTheInstallationWhole) {
+    const std::string name = "Nature Song In Use";
+    MadeSetup setup(name, "ab");
+    ASSERT_TRUE(setup.ok) << setup.output;
+    const Installation installed{name, ProgramFiles() + "\\" + name};
+    ASSERT_EQ(installed.Run(setup.Exe(), "/S"), 0u);
+    const std::string song = installed.folder + "\\juk00001.wav";
+    HeldFile held(song);
+    ASSERT_TRUE(held.Held());
+
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(setup.Exe(), ""));
+    HWND window = e2e::WaitForTopLevelWindow(process, kDialogClass, kStartTimeout);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ClickWhenReady(window, "&Next >"));
+    ASSERT_TRUE(ClickWhenReady(window, "&Install"));
+    for (const int answer : {IDRETRY, IDCANCEL}) {
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitUntil(20000, [&] { return (box = OtherDialogOf(process, window)) != nullptr; }));
+        std::string text;
+        EnumChildWindows(box, LongestText, reinterpret_cast<LPARAM>(&text));
+        EXPECT_NE(text.find(song), std::string::npos) << text;
+        EXPECT_NE(text.find("Close the screen saver settings and any running screen saver"), std::string::npos) << text;
+        EXPECT_NE(GetDlgItem(box, IDRETRY), nullptr);
+        EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr);
+        installed.ExpectInstalled(2);
+        PostMessageA(box, WM_COMMAND, answer, 0);
+        EXPECT_TRUE(WaitUntil(10000, [&] { return !IsWindow(box); }));
+    }
+    // The pages end as a failed installation ends: Cancel closes them.
+    HWND cancel = GetDlgItem(window, IDCANCEL);
+    ASSERT_TRUE(WaitUntil(20000, [&] { return IsWindowEnabled(cancel); }));
+    e2e::Pump(500);
+    ASSERT_TRUE(Click(cancel));
+    ASSERT_TRUE(process.WaitForExit(20000));
+    EXPECT_EQ(process.ExitCode(), 2u);
+    installed.ExpectInstalled(2);
+    held.Release();
     installed.Uninstall();
     installed.ExpectRemoved();
 }
@@ -914,6 +1031,63 @@ TEST_F(SetupTest, AFailedOrEndedSetupLeavesNothingThatCannotBeRemoved) {
     ended.ExpectInstalled(2);
     ended.Uninstall();
     ended.ExpectRemoved();
+}
+
+// Run in the Cyrillic ANSI code page 1251 (e2e_setup_cp1251).
+class SetupInCp1251 : public SetupTest {
+protected:
+    static bool ExistsW(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    static std::wstring Wide(const std::string& ansi) {
+        wchar_t text[MAX_PATH] = {};
+        MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, text, MAX_PATH);
+        return text;
+    }
+    static BOOL CALLBACK LongestTextW(HWND child, LPARAM data) {
+        auto& longest = *reinterpret_cast<std::wstring*>(data);
+        wchar_t text[2048] = {};
+        GetWindowTextW(child, text, 2048);
+        if (wcslen(text) > longest.size()) longest = text;
+        return TRUE;
+    }
+};
+
+// A saver's name that the code page cannot hold is refused at the start,
+// naming it, before anything is written; it never reaches the folder page.
+TEST_F(SetupInCp1251, ANameTheCodePageCannotHoldIsRefusedAtTheStart) {
+    ASSERT_EQ(GetACP(), 1251u) << "run under LC_ALL=ru_RU.UTF-8";
+    const std::wstring name = L"Caf\u00e9 Show";
+    MadeSetup setup("Caf\xE9 Show", "a");  // spelt in code page 1252 for showmaker
+    ASSERT_TRUE(setup.ok) << setup.output;
+    const std::string exe = setup.CopyAs("cafe-setup.exe");
+    const auto expectNothingWritten = [&] {
+        EXPECT_FALSE(ExistsW(Wide(SystemFolder()) + L"\\" + name + L".scr"));
+        EXPECT_FALSE(ExistsW(Wide(ProgramFiles()) + L"\\" + name));
+        HKEY key = nullptr;
+        EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (Wide(kUninstallPath) + name).c_str(), 0, KEY_READ, &key),
+                  ERROR_SUCCESS);
+        if (key) RegCloseKey(key);
+    };
+    const Installation runner{"", ""};
+    EXPECT_EQ(runner.Run(exe, "/S"), 2u);
+    expectNothingWritten();
+
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(exe, ""));
+    HWND box = e2e::WaitForTopLevelWindow(process, kDialogClass, kStartTimeout);
+    ASSERT_NE(box, nullptr);
+    std::wstring text;
+    WaitUntil(kStartTimeout, [&] {
+        text.clear();
+        EnumChildWindows(box, LongestTextW, reinterpret_cast<LPARAM>(&text));
+        return !text.empty();
+    });
+    EXPECT_NE(text.find(L"\"" + name + L"\""), std::wstring::npos) << "the message names the saver";
+    EXPECT_EQ(text.find(L"folder"), std::wstring::npos) << "not a matter of the folder";
+    EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr) << "no choice to make";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(process.WaitForExit(20000));
+    EXPECT_EQ(process.ExitCode(), 2u);
+    expectNothingWritten();
 }
 
 }  // namespace
