@@ -7,7 +7,8 @@
 ; then includes this file. Defined by it:
 ;   VERSION_MAJOR, VERSION_MINOR, ESTIMATED_SIZE (KB), FILE_COUNT, and the
 ;   plain names of the packed files: SAVER_SOURCE, ICON, TEXTS, SIDE_PICTURE
-;   (164 x 314, from the show's first picture), OUT_FILE
+;   (164 x 314, from the show's first picture), SIDE_SQUARE (the centred
+;   square of that picture at 628 x 628), OUT_FILE
 ; and the macro InstallShowFiles (one InstallShowFile for each file).
 ; The show's own texts (saver name, show name, publisher, description, web
 ; address, installed file names) are never part of a script, where makensis
@@ -43,6 +44,7 @@ Var SaverPath     ; the same file as every program finds it, 64-bit ones include
 Var Written       ; 1 once this run has written or removed anything in the install folder
 Var Problem       ; what the folder checks found, or ""
 Var InUse         ; a file of the earlier installation that another program holds, or ""
+Var SidePicture   ; the bitmap this setup made for the page shown, or 0
 
 ; Its own face: the show's first picture on the welcome and finish pages,
 ; our name at the foot of the pages, and sharp text at any DPI.
@@ -59,6 +61,8 @@ Icon "${ICON}"
 !define MUI_ABORTWARNING
 
 !define MUI_WELCOMEPAGE_TEXT "$Welcome$_CLICK"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowWelcomePage
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE FreeSidePicture
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveFolderPage
 !insertmacro MUI_PAGE_DIRECTORY
@@ -530,9 +534,97 @@ Function OpenSaverSettings
   Exec '"$SYSDIR\rundll32.exe" desk.cpl,InstallScreenSaver $0'
 FunctionEnd
 
+; A page's picture frame larger than the 96 DPI picture (a scaled screen)
+; gets its centred part of the frame's own proportions, cut from the large
+; square and made at exactly the frame's size: not the small picture
+; enlarged and stretched. The picture control's window is on the stack.
+Function FitSidePicture
+  Exch $R0
+  Push $R1
+  Push $R2
+  Push $R3
+  Push $R4
+  Push $R5
+  Push $R6
+  Push $R7
+  Push $R8
+  Push $R9
+  System::Call '*(i 0, i 0, i 0, i 0) p .R1'
+  System::Call 'user32::GetClientRect(p R0, p R1)'
+  System::Call '*$R1(i, i, i .R2, i .R3)'
+  System::Free $R1
+  ${If} $R2 > 164
+  ${OrIf} $R3 > 314
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\side-square.bmp" "${SIDE_SQUARE}"
+    ; The centred part of the 628 x 628 square in the frame's proportions.
+    ${If} $R2 > $R3
+      StrCpy $R6 628
+      IntOp $R7 $R3 * 628
+      IntOp $R7 $R7 / $R2
+    ${Else}
+      StrCpy $R7 628
+      IntOp $R6 $R2 * 628
+      IntOp $R6 $R6 / $R3
+    ${EndIf}
+    IntOp $R4 628 - $R6
+    IntOp $R4 $R4 / 2
+    IntOp $R5 628 - $R7
+    IntOp $R5 $R5 / 2
+    ; LR_LOADFROMFILE, at its own size.
+    System::Call 'user32::LoadImageW(p 0, w "$PLUGINSDIR\side-square.bmp", i 0, i 0, i 0, i 0x10) p .R1'
+    ${If} $R1 P<> 0
+      System::Call 'user32::GetDC(p 0) p .R8'
+      System::Call 'gdi32::CreateCompatibleBitmap(p R8, i R2, i R3) p .R9'
+      System::Call 'gdi32::CreateCompatibleDC(p R8) p .r8'
+      System::Call 'gdi32::CreateCompatibleDC(p R8) p .r9'
+      System::Call 'user32::ReleaseDC(p 0, p R8)'
+      System::Call 'gdi32::SelectObject(p r8, p R1) p .r6'
+      System::Call 'gdi32::SelectObject(p r9, p R9) p .r7'
+      ; HALFTONE averages what it leaves out.
+      System::Call 'gdi32::SetStretchBltMode(p r9, i 4)'
+      System::Call 'gdi32::SetBrushOrgEx(p r9, i 0, i 0, p 0)'
+      System::Call 'gdi32::StretchBlt(p r9, i 0, i 0, i R2, i R3, p r8, i R4, i R5, i R6, i R7, i 0xCC0020)'
+      System::Call 'gdi32::SelectObject(p r9, p r7)'
+      System::Call 'gdi32::SelectObject(p r8, p r6)'
+      System::Call 'gdi32::DeleteDC(p r9)'
+      System::Call 'gdi32::DeleteDC(p r8)'
+      System::Call 'gdi32::DeleteObject(p R1)'
+      ; The page's own bitmap stays its own to free; this one is freed
+      ; when the page is left.
+      SendMessage $R0 ${STM_SETIMAGE} ${IMAGE_BITMAP} $R9
+      StrCpy $SidePicture $R9
+    ${EndIf}
+  ${EndIf}
+  Pop $R9
+  Pop $R8
+  Pop $R7
+  Pop $R6
+  Pop $R5
+  Pop $R4
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Pop $R0
+FunctionEnd
+
+Function FreeSidePicture
+  ${If} $SidePicture P<> 0
+    System::Call 'gdi32::DeleteObject(p $SidePicture)'
+  ${EndIf}
+  StrCpy $SidePicture 0
+FunctionEnd
+
+Function ShowWelcomePage
+  Push $mui.WelcomePage.Image
+  Call FitSidePicture
+FunctionEnd
+
 ; A system without the display settings' module cannot open them: the
 ; box is not offered there.
 Function ShowFinishPage
+  Push $mui.FinishPage.Image
+  Call FitSidePicture
   ${IfNot} ${FileExists} "$SYSDIR\desk.cpl"
     SendMessage $mui.FinishPage.ShowReadme ${BM_SETCHECK} ${BST_UNCHECKED} 0
     ShowWindow $mui.FinishPage.ShowReadme ${SW_HIDE}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -233,6 +234,22 @@ bool MeanOfSidePart(const std::string& unixPhoto, scene_e2e::Rgb& mean) {
     if (rgb.size() != 3) return false;
     mean = {static_cast<unsigned char>(rgb[0]), static_cast<unsigned char>(rgb[1]), static_cast<unsigned char>(rgb[2])};
     return true;
+}
+
+// The part of the photo that a side picture of width x height shows, made
+// at that size by ImageMagick's area filter: 8-bit RGB.
+std::string SidePartAt(const std::string& unixPhoto, int width, int height) {
+    const std::string out = scene_e2e::UnixTempPath("side-part-at.rgb");
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    if (!scene_e2e::RunUnixShell("set -- $(identify -format '%w %h' " + ShellWord(unixPhoto) +
+                                 ")\nside=$(( $1 < $2 ? $1 : $2 ))\nwidth=$(( (side * " + w + " + " + h + " / 2) / " + h +
+                                 " ))\nconvert " + ShellWord(unixPhoto) +
+                                 " -gravity center -crop ${width}x${side}+0+0 +repage -filter box -resize " + w + "x" + h +
+                                 "! -depth 8 rgb:" + out))
+        return "";
+    const std::string rgb = ReadAll(scene_e2e::WindowsPathOfUnix(out));
+    DeleteFileA(scene_e2e::WindowsPathOfUnix(out).c_str());
+    return rgb;
 }
 
 // "NAME Setup.exe", made by the native showmaker from the photos and tone
@@ -799,6 +816,41 @@ TEST_F(InteractiveSetup, ShowsTheShowsNameAndInstallsWhenClickedThrough) {
     ExpectCurrentSaver(installed);
     installed.Uninstall();
     installed.ExpectRemoved();
+}
+
+// On a screen of 144 DPI the pages' picture frame is half as large again:
+// the picture fills it as sharp as the photo made at the frame's own size,
+// not the 96 DPI picture enlarged and stretched.
+TEST_F(InteractiveSetup, TheSidePictureIsMadeForAScaledScreen) {
+    e2e::SystemDpi scaled(144);
+    ASSERT_TRUE(scaled.Set());
+    MadeSetup setup("Nature Scaled", "");
+    ASSERT_TRUE(setup.ok) << setup.output;
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(setup.Exe(), ""));
+    HWND window = e2e::WaitForTopLevelWindow(process, kDialogClass, kStartTimeout);
+    ASSERT_NE(window, nullptr);
+    HWND picture = nullptr;
+    ASSERT_TRUE(WaitUntil(kStartTimeout, [&] {
+        EnumChildWindows(window, VisitPicture, reinterpret_cast<LPARAM>(&picture));
+        return picture != nullptr;
+    }));
+    e2e::Pump(1500);  // let it paint
+    const e2e::Capture shot = e2e::CaptureScreen(e2e::ScreenRectOf(picture));
+    shot.Save(std::string(FACETRY_E2E_SHOTS) + "/setup-welcome-144dpi-picture.bmp");
+    ASSERT_GE(shot.width, kSidePictureWidth * 4 / 3) << "the frame grows with the DPI";
+    const std::string part = SidePartAt(kPhotoFolder + Photos().front(), shot.width, shot.height);
+    ASSERT_EQ(part.size(), static_cast<std::size_t>(shot.width) * shot.height * 3);
+    long long difference = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                difference += std::abs(static_cast<int>((shot.At(x, y) >> (16 - 8 * c)) & 0xFF) -
+                                       static_cast<unsigned char>(part[(static_cast<std::size_t>(y) * shot.width + x) * 3 + c]));
+    const double mean = static_cast<double>(difference) / (3.0 * shot.width * shot.height);
+    EXPECT_LT(mean, 3.0) << "the mean difference from the photo made at " << shot.width << " x " << shot.height;
+    TerminateProcess(process.Handle(), 0);
+    process.WaitForExit(10000);
 }
 
 // A song in use when the pages install again: the box names it and says
