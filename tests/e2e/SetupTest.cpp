@@ -720,6 +720,11 @@ protected:
             << "; the middle of " << Photos().front() << " " << photo.red << "," << photo.green << "," << photo.blue;
         shot.Save(std::string(FACETRY_E2E_SHOTS) + "/setup-" + page + "-picture.bmp");
     }
+    // From the welcome page, once it is up, through the folder page as it comes.
+    static bool ClickThroughToInstall(HWND window, const std::string& name) {
+        return WaitUntil(kStartTimeout, [&] { return FindText(window, "Welcome to " + name + " Setup") != nullptr; }) &&
+               ClickWhenReady(window, "&Next >") && ClickWhenReady(window, "&Install");
+    }
     // Waits for the main button to read `label` and take clicks, then clicks it.
     static bool ClickWhenReady(HWND window, const std::string& label) {
         HWND button = GetDlgItem(window, IDOK);
@@ -853,6 +858,52 @@ TEST_F(InteractiveSetup, TheSidePictureIsMadeForAScaledScreen) {
     process.WaitForExit(10000);
 }
 
+// Where the system has the display settings module, the finish page offers
+// to open the settings and opens them with this saver chosen, as Windows
+// installs a screen saver: "rundll32 desk.cpl,InstallScreenSaver SAVER".
+TEST_F(InteractiveSetup, TheFinishPageOpensTheSettingsWithThisSaverChosen) {
+    const std::string module = SystemFolder() + "\\desk.cpl";
+    ASSERT_FALSE(Exists(module)) << "a system of its own display settings";
+    ASSERT_TRUE(CopyFileA(e2e::WindowsPathOf(FACETRY_SETTINGS_MODULE).c_str(), module.c_str(), TRUE));
+    struct Remove {
+        std::string path;
+        ~Remove() { DeleteFileA(path.c_str()); }
+    } removeModule{module};
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string asked = std::string(temp) + "facetry-install-screen-saver.txt";
+    DeleteFileA(asked.c_str());
+    const Remove removeAsked{asked};
+
+    const std::string name = "Nature Settings";
+    MadeSetup setup(name, "");
+    ASSERT_TRUE(setup.ok) << setup.output;
+    const Installation installed{name, ProgramFiles() + "\\" + name};
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(setup.Exe(), ""));
+    HWND window = e2e::WaitForTopLevelWindow(process, kDialogClass, kStartTimeout);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ClickThroughToInstall(window, name));
+    HWND settings = nullptr;
+    ASSERT_TRUE(WaitUntil(20000, [&] { return (settings = FindText(window, "Open the screen saver settings")) != nullptr; }));
+    EXPECT_EQ(SendMessageA(settings, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    e2e::Pump(500);
+    ASSERT_TRUE(Click(settings));
+    ASSERT_TRUE(WaitUntil(5000, [&] { return SendMessageA(settings, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    ASSERT_TRUE(ClickWhenReady(window, "&Finish"));
+    ASSERT_TRUE(process.WaitForExit(20000));
+    EXPECT_EQ(process.ExitCode(), 0u);
+
+    ASSERT_TRUE(WaitUntil(20000, [&] { return Exists(asked) && !ReadAll(asked).empty(); })) << "the settings were not opened";
+    const std::string saver = ReadAll(asked);
+    char longPath[MAX_PATH] = {};
+    GetLongPathNameA(saver.c_str(), longPath, MAX_PATH);
+    EXPECT_EQ(lstrcmpiA(longPath, installed.SaverPath().c_str()), 0) << saver << " is not the installed saver";
+    EXPECT_EQ(saver.find(' '), std::string::npos) << saver;
+    installed.Uninstall();
+    installed.ExpectRemoved();
+}
+
 // A song in use when the pages install again: the box names it and says
 // what to do; Retry asks again while it stays in use, and Cancel leaves the
 // installation whole.
@@ -870,8 +921,7 @@ TEST_F(InteractiveSetup, ASongInUseIsNamedAndCancelLeavesTheInstallationWhole) {
     ASSERT_TRUE(process.Start(setup.Exe(), ""));
     HWND window = e2e::WaitForTopLevelWindow(process, kDialogClass, kStartTimeout);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(ClickWhenReady(window, "&Next >"));
-    ASSERT_TRUE(ClickWhenReady(window, "&Install"));
+    ASSERT_TRUE(ClickThroughToInstall(window, name));
     for (const int answer : {IDRETRY, IDCANCEL}) {
         HWND box = nullptr;
         ASSERT_TRUE(WaitUntil(20000, [&] { return (box = OtherDialogOf(process, window)) != nullptr; }));

@@ -9,9 +9,15 @@ set(FACETRY_NATIVE_BUILD_DIR "${CMAKE_BINARY_DIR}/../native" CACHE PATH
 get_filename_component(facetry_native_showmaker "${FACETRY_NATIVE_BUILD_DIR}/tools/showmaker/showmaker" ABSOLUTE)
 facetry_test(e2e_setup e2e SOURCES SetupTest.cpp scene/SceneCapture.cpp ${CMAKE_SOURCE_DIR}/tests/support/FramePixels.cpp
   LIBS facetry_tone_songs facetry_e2e_support facetry_showmaker_core facetry_jpeg advapi32 shell32 version)
-add_dependencies(e2e_setup Facetry uninstaller)
+# Stands in for the display settings module that Wine lacks, to see what the
+# finish page asks of it.
+add_library(facetry_settings_module_probe SHARED SettingsModuleProbe.cpp)
+target_compile_options(facetry_settings_module_probe PRIVATE ${FACETRY_WARNINGS})
+target_link_options(facetry_settings_module_probe PRIVATE -Wl,--kill-at)
+add_dependencies(e2e_setup Facetry uninstaller facetry_settings_module_probe)
 target_compile_definitions(e2e_setup PRIVATE
   FACETRY_SCR="$<TARGET_FILE:Facetry>" FACETRY_UNINSTALLER="$<TARGET_FILE:uninstaller>"
+  FACETRY_SETTINGS_MODULE="$<TARGET_FILE:facetry_settings_module_probe>"
   FACETRY_NATIVE_SHOWMAKER="${facetry_native_showmaker}" FACETRY_E2E_SHOTS="${FACETRY_E2E_SHOTS}")
 set_tests_properties(e2e_setup PROPERTIES TIMEOUT 600)
 facetry_listening_test(e2e_setup)
