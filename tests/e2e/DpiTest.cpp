@@ -21,7 +21,6 @@ constexpr char kSaverClass[] = "WindowsScreenSaverClass";
 constexpr char kSceneClass[] = "3DOpenGLWnd";
 constexpr char kDialogClass[] = "#32770";
 constexpr DWORD kStartTimeout = 15000;
-constexpr char kDesktopKey[] = "Control Panel\\Desktop";
 
 RECT ScreenRect() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
