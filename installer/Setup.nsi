@@ -7,7 +7,8 @@
 ; then includes this file. Defined by it:
 ;   VERSION_MAJOR, VERSION_MINOR, ESTIMATED_SIZE (KB), FILE_COUNT, and the
 ;   plain names of the packed files: SAVER_SOURCE, ICON, TEXTS, SIDE_PICTURE
-;   (164 x 314, from the show's first picture), OUT_FILE
+;   (164 x 314, from the show's first picture), SIDE_SQUARE (the centred
+;   square of that picture at 628 x 628), OUT_FILE
 ; and the macro InstallShowFiles (one InstallShowFile for each file).
 ; The show's own texts (saver name, show name, publisher, description, web
 ; address, installed file names) are never part of a script, where makensis
@@ -42,6 +43,8 @@ Var SaverFile     ; the saver as this 32-bit setup and the uninstaller see it: t
 Var SaverPath     ; the same file as every program finds it, 64-bit ones included
 Var Written       ; 1 once this run has written or removed anything in the install folder
 Var Problem       ; what the folder checks found, or ""
+Var InUse         ; a file of the earlier installation that another program holds, or ""
+Var SidePicture   ; the bitmap this setup made for the page shown, or 0
 
 ; Its own face: the show's first picture on the welcome and finish pages,
 ; our name at the foot of the pages, and sharp text at any DPI.
@@ -58,6 +61,8 @@ Icon "${ICON}"
 !define MUI_ABORTWARNING
 
 !define MUI_WELCOMEPAGE_TEXT "$Welcome$_CLICK"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowWelcomePage
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE FreeSidePicture
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveFolderPage
 !insertmacro MUI_PAGE_DIRECTORY
@@ -70,6 +75,7 @@ Icon "${ICON}"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Open the screen saver settings"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !define MUI_FINISHPAGE_SHOWREADME_FUNCTION OpenSaverSettings
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowFinishPage
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_LANGUAGE "English"
 
@@ -112,6 +118,16 @@ Function .onInit
     StrCpy $Welcome "$Welcome$\r$\n"
   ${EndIf}
   StrCpy $Welcome "$WelcomeSetup installs the screen saver $ShowNameDA on this computer.$\r$\n$\r$\n"
+
+  ; The install log and the uninstaller name the saver in the system's ANSI
+  ; code page: a name it cannot hold as it is would fit no folder at all.
+  System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$SaverName", i -1, p 0, i 0, p 0, *i 0 r1) i .r2'
+  ${If} $2 == 0
+  ${OrIf} $1 != 0
+    MessageBox MB_ICONSTOP "This Windows cannot keep the screen saver's name $\"$SaverName$\" in the characters of its language settings, so Setup cannot install it here. Nothing was changed." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
 
   StrCpy $UninstallKey "Software\Microsoft\Windows\CurrentVersion\Uninstall\$SaverName"
   ; This setup runs as a 32-bit program: on 64-bit Windows its system
@@ -253,7 +269,8 @@ Function CheckInstallFolder
     Return
   ${EndIf}
   ; The uninstaller reads the log as 8-bit text of the system's code page:
-  ; every entry must be kept there as it is, with no look-alike character.
+  ; every entry must be kept there as it is, with no look-alike character
+  ; (the saver's own name was checked at the start).
   System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$INSTDIR\$SaverName.scr", i -1, p 0, i 0, p 0, *i 0 r1) i .r2'
   ${If} $2 == 0
   ${OrIf} $1 != 0
@@ -288,23 +305,127 @@ Function LeaveFolderPage
   ${EndIf}
 FunctionEnd
 
+; Whether the file on the stack can be replaced: it is not there, or no
+; other program holds it open (a running saver, the settings' preview, a
+; song that plays). Leaves "" or the file on the stack.
+Function FileInUse
+  Exch $R0
+  Push $R1
+  Push $R2
+  ${If} ${FileExists} $R0
+    ; Delete clears a read-only attribute first: such a file needs only to be free.
+    System::Call 'kernel32::GetFileAttributesW(w R0) i .R1'
+    IntOp $R1 $R1 & 1
+    StrCpy $R2 0x40000000 ; GENERIC_WRITE
+    ${If} $R1 != 0
+      StrCpy $R2 0x10000 ; DELETE
+    ${EndIf}
+    ; Shared with nobody: any other open handle makes this fail.
+    System::Call 'kernel32::CreateFileW(w R0, i R2, i 0, p 0, i 3, i 0x80, p 0) i .R1'
+    ${If} $R1 != -1
+      System::Call 'kernel32::CloseHandle(i R1)'
+      StrCpy $R0 ""
+    ${EndIf}
+  ${Else}
+    StrCpy $R0 ""
+  ${EndIf}
+  Pop $R2
+  Pop $R1
+  Exch $R0
+FunctionEnd
+
+; The first file of this saver's earlier installation in the folder on the
+; stack that cannot be replaced now, or "": nothing is removed before every
+; one of them can be.
+Function FirstEarlierFileInUse
+  Exch $R0
+  Push $R1
+  Push $R2
+  Push $R0
+  Call FirstLogEntry
+  Pop $R2
+  ${If} $R2 == $SaverFile
+    FileOpen $R1 "$R0\INSTALL.LOG" r
+    StrCpy $R0 ""
+    ${Do}
+      ; FileRead leaves the error flag as it was unless it fails.
+      ClearErrors
+      FileRead $R1 $R2
+      ${If} ${Errors}
+        ${Break}
+      ${EndIf}
+      ${TrimNewLines} $R2 $R2
+      ${If} $R2 != ""
+        Push $R2
+        Call FileInUse
+        Pop $R0
+      ${EndIf}
+    ${LoopUntil} $R0 != ""
+    FileClose $R1
+  ${Else}
+    StrCpy $R0 ""
+  ${EndIf}
+  ClearErrors
+  Pop $R2
+  Pop $R1
+  Exch $R0
+FunctionEnd
+
+; Sets $InUse to the first file that this setup would have to replace and
+; cannot: the saver in the system folder, a file it installs here, or a file
+; of an earlier installation here or in the folder the uninstall key names.
+Function FindFileInUse
+  Push $SaverFile
+  Call FileInUse
+  Pop $InUse
+  ${For} $1 1 ${FILE_COUNT}
+    ${If} $InUse == ""
+      ReadINIStr $2 "$PLUGINSDIR\texts.ini" "files" $1
+      Push "$INSTDIR\$2"
+      Call FileInUse
+      Pop $InUse
+    ${EndIf}
+  ${Next}
+  ${If} $InUse == ""
+    Push $INSTDIR
+    Call FirstEarlierFileInUse
+    Pop $InUse
+  ${EndIf}
+  ${If} $InUse == ""
+    ReadRegStr $0 HKLM $UninstallKey "InstallLocation"
+    ${If} $0 != ""
+    ${AndIf} $0 != $INSTDIR
+      Push $0
+      Call FirstEarlierFileInUse
+      Pop $InUse
+    ${EndIf}
+  ${EndIf}
+  ClearErrors
+FunctionEnd
+
 ; Removes what an earlier installation of this saver in the folder on the
 ; stack listed in its install log (every entry a file: the saver first, then
-; the show, the songs and the uninstaller), then the log, so that installing
-; again leaves one set of files and no songs of an older show. A log whose
-; first entry is not this saver belongs to another program: nothing is
-; removed.
+; the show, the songs and the uninstaller), so that installing again leaves
+; one set of files and no songs of an older show. A file that still cannot
+; be removed stays named in the folder's log, after the saver, for the
+; uninstaller; with none left the log goes. A log whose first entry is not
+; this saver belongs to another program: nothing is removed.
 Function RemoveEarlierInstallation
   Exch $R0
   Push $R1
   Push $R2
   Push $R3
+  Push $R4
   Push $R0
   Call FirstLogEntry
   Pop $R3
   ${If} $R3 == $SaverFile
     FileOpen $R1 "$R0\INSTALL.LOG" r
+    FileOpen $R4 "$PLUGINSDIR\left.log" w
+    FileWrite $R4 "$SaverFile$\r$\n"
+    StrCpy $R3 0
     ${Do}
+      ClearErrors
       FileRead $R1 $R2
       ${If} ${Errors}
         ${Break}
@@ -312,16 +433,80 @@ Function RemoveEarlierInstallation
       ${TrimNewLines} $R2 $R2
       ${If} $R2 != ""
         Delete $R2
+        ${If} ${FileExists} $R2
+          IntOp $R3 $R3 + 1
+          ${If} $R2 != $SaverFile
+            FileWrite $R4 "$R2$\r$\n"
+          ${EndIf}
+        ${EndIf}
       ${EndIf}
     ${Loop}
+    FileClose $R4
     FileClose $R1
-    Delete "$R0\INSTALL.LOG"
+    ${If} $R3 == 0
+      Delete "$R0\INSTALL.LOG"
+    ${Else}
+      Push "$PLUGINSDIR\left.log"
+      Push "$R0\INSTALL.LOG"
+      Call CopyLog
+    ${EndIf}
   ${EndIf}
   ClearErrors
+  Pop $R4
   Pop $R3
   Pop $R2
   Pop $R1
   Pop $R0
+FunctionEnd
+
+; Copies the log named second on the stack over the one named on top, line
+; by line, in the same code page.
+Function CopyLog
+  Exch $R0
+  Exch
+  Exch $R1
+  Push $R2
+  Push $R3
+  Push $R4
+  FileOpen $R2 $R1 r
+  FileOpen $R3 $R0 w
+  ${Do}
+    ClearErrors
+    FileRead $R2 $R4
+    ${If} ${Errors}
+      ${Break}
+    ${EndIf}
+    FileWrite $R3 $R4
+  ${Loop}
+  FileClose $R3
+  FileClose $R2
+  ClearErrors
+  Pop $R4
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Pop $R0
+FunctionEnd
+
+; Whether the path on the stack is one of the files this setup installs
+; into $INSTDIR: leaves 1 or 0.
+Function InstallsFile
+  Exch $R0
+  Push $R1
+  Push $R2
+  Push $R3
+  StrCpy $R2 0
+  ${For} $R1 1 ${FILE_COUNT}
+    ReadINIStr $R3 "$PLUGINSDIR\texts.ini" "files" $R1
+    ${If} "$INSTDIR\$R3" == $R0
+      StrCpy $R2 1
+    ${EndIf}
+  ${Next}
+  StrCpy $R0 $R2
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Exch $R0
 FunctionEnd
 
 Function MakeCurrentSaver
@@ -339,8 +524,112 @@ Function MakeCurrentSaver
   SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Control Panel\Desktop" /TIMEOUT=2000
 FunctionEnd
 
+; The display settings with this saver chosen, as Windows itself installs
+; a screen saver; the short form keeps blanks out of the command line.
 Function OpenSaverSettings
-  Exec '"$SYSDIR\control.exe" desk.cpl,@0,1'
+  GetFullPathName /SHORT $0 $SaverPath
+  ${If} $0 == ""
+    StrCpy $0 $SaverPath
+  ${EndIf}
+  Exec '"$SYSDIR\rundll32.exe" desk.cpl,InstallScreenSaver $0'
+FunctionEnd
+
+; A page's picture frame larger than the 96 DPI picture (a scaled screen)
+; gets its centred part of the frame's own proportions, cut from the large
+; square and made at exactly the frame's size: not the small picture
+; enlarged and stretched. The picture control's window is on the stack.
+Function FitSidePicture
+  Exch $R0
+  Push $R1
+  Push $R2
+  Push $R3
+  Push $R4
+  Push $R5
+  Push $R6
+  Push $R7
+  Push $R8
+  Push $R9
+  System::Call '*(i 0, i 0, i 0, i 0) p .R1'
+  System::Call 'user32::GetClientRect(p R0, p R1)'
+  System::Call '*$R1(i, i, i .R2, i .R3)'
+  System::Free $R1
+  ${If} $R2 > 164
+  ${OrIf} $R3 > 314
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\side-square.bmp" "${SIDE_SQUARE}"
+    ; The centred part of the 628 x 628 square in the frame's proportions.
+    ${If} $R2 > $R3
+      StrCpy $R6 628
+      IntOp $R7 $R3 * 628
+      IntOp $R7 $R7 / $R2
+    ${Else}
+      StrCpy $R7 628
+      IntOp $R6 $R2 * 628
+      IntOp $R6 $R6 / $R3
+    ${EndIf}
+    IntOp $R4 628 - $R6
+    IntOp $R4 $R4 / 2
+    IntOp $R5 628 - $R7
+    IntOp $R5 $R5 / 2
+    ; LR_LOADFROMFILE, at its own size.
+    System::Call 'user32::LoadImageW(p 0, w "$PLUGINSDIR\side-square.bmp", i 0, i 0, i 0, i 0x10) p .R1'
+    ${If} $R1 P<> 0
+      System::Call 'user32::GetDC(p 0) p .R8'
+      System::Call 'gdi32::CreateCompatibleBitmap(p R8, i R2, i R3) p .R9'
+      System::Call 'gdi32::CreateCompatibleDC(p R8) p .r8'
+      System::Call 'gdi32::CreateCompatibleDC(p R8) p .r9'
+      System::Call 'user32::ReleaseDC(p 0, p R8)'
+      System::Call 'gdi32::SelectObject(p r8, p R1) p .r6'
+      System::Call 'gdi32::SelectObject(p r9, p R9) p .r7'
+      ; HALFTONE averages what it leaves out.
+      System::Call 'gdi32::SetStretchBltMode(p r9, i 4)'
+      System::Call 'gdi32::SetBrushOrgEx(p r9, i 0, i 0, p 0)'
+      System::Call 'gdi32::StretchBlt(p r9, i 0, i 0, i R2, i R3, p r8, i R4, i R5, i R6, i R7, i 0xCC0020)'
+      System::Call 'gdi32::SelectObject(p r9, p r7)'
+      System::Call 'gdi32::SelectObject(p r8, p r6)'
+      System::Call 'gdi32::DeleteDC(p r9)'
+      System::Call 'gdi32::DeleteDC(p r8)'
+      System::Call 'gdi32::DeleteObject(p R1)'
+      ; The page's own bitmap stays its own to free; this one is freed
+      ; when the page is left.
+      SendMessage $R0 ${STM_SETIMAGE} ${IMAGE_BITMAP} $R9
+      StrCpy $SidePicture $R9
+    ${EndIf}
+  ${EndIf}
+  Pop $R9
+  Pop $R8
+  Pop $R7
+  Pop $R6
+  Pop $R5
+  Pop $R4
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Pop $R0
+FunctionEnd
+
+Function FreeSidePicture
+  ${If} $SidePicture P<> 0
+    System::Call 'gdi32::DeleteObject(p $SidePicture)'
+  ${EndIf}
+  StrCpy $SidePicture 0
+FunctionEnd
+
+Function ShowWelcomePage
+  Push $mui.WelcomePage.Image
+  Call FitSidePicture
+FunctionEnd
+
+; A system without the display settings' module cannot open them: the
+; box is not offered there.
+Function ShowFinishPage
+  Push $mui.FinishPage.Image
+  Call FitSidePicture
+  ${IfNot} ${FileExists} "$SYSDIR\desk.cpl"
+    SendMessage $mui.FinishPage.ShowReadme ${BM_SETCHECK} ${BST_UNCHECKED} 0
+    ShowWindow $mui.FinishPage.ShowReadme ${SW_HIDE}
+    EnableWindow $mui.FinishPage.ShowReadme 0
+  ${EndIf}
 FunctionEnd
 
 ; Ends the installation with the reason on the stack; .onInstFailed takes
@@ -368,9 +657,24 @@ Section "Install"
     !insertmacro Fail $Problem
   ${EndIf}
 
+  ; Nothing of the earlier installation goes before all of it can.
+retry:
+  Call FindFileInUse
+  ${If} $InUse != ""
+    ${WrapPath} $9 $InUse
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Another program is using a file that Setup has to replace:$\r$\n$9$\r$\n$\r$\nClose the screen saver settings and any running screen saver, then click Retry. Cancel leaves the installed screen saver as it is." /SD IDCANCEL IDRETRY retry
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+
   StrCpy $Written 1
   Push $INSTDIR
   Call RemoveEarlierInstallation
+  ; What that could not remove stays in the new log.
+  Delete "$PLUGINSDIR\kept.log"
+  ${If} ${FileExists} "$INSTDIR\INSTALL.LOG"
+    Rename "$PLUGINSDIR\left.log" "$PLUGINSDIR\kept.log"
+  ${EndIf}
   ; An earlier installation in another folder goes with that folder.
   ReadRegStr $0 HKLM $UninstallKey "InstallLocation"
   ${If} $0 != ""
@@ -394,6 +698,31 @@ Section "Install"
     ReadINIStr $2 "$PLUGINSDIR\texts.ini" "files" $1
     FileWrite $0 "$INSTDIR\$2$\r$\n"
   ${Next}
+  ; The error flag of the writes stays for the check after FileClose.
+  StrCpy $4 0
+  ${IfThen} ${Errors} ${|} StrCpy $4 1 ${|}
+  ${If} ${FileExists} "$PLUGINSDIR\kept.log"
+    FileOpen $1 "$PLUGINSDIR\kept.log" r
+    FileRead $1 $2 ; the saver, named first already
+    ${Do}
+      ClearErrors
+      FileRead $1 $2
+      ${If} ${Errors}
+        ${Break}
+      ${EndIf}
+      ${TrimNewLines} $2 $2
+      Push $2
+      Call InstallsFile
+      Pop $3
+      ${If} $3 == 0
+        FileWrite $0 "$2$\r$\n"
+        ${IfThen} ${Errors} ${|} StrCpy $4 1 ${|}
+      ${EndIf}
+    ${Loop}
+    FileClose $1
+    ClearErrors
+  ${EndIf}
+  ${IfThen} $4 == 1 ${|} SetErrors ${|}
   FileClose $0
   ${If} ${Errors}
     !insertmacro Fail "Setup cannot write its install log into this folder:$\r$\n$9"

@@ -123,4 +123,13 @@ if [ ! -f "$deps/locale/ja_JP.UTF-8/LC_CTYPE" ]; then
   echo "setup: ja_JP.UTF-8 locale in $deps/locale"
 fi
 
+# A Russian one likewise, for the tests that run programs in the Cyrillic
+# ANSI code page 1251.
+if [ ! -f "$deps/locale/ru_RU.UTF-8/LC_CTYPE" ]; then
+  mkdir -p "$deps/locale"
+  localedef -i ru_RU -f UTF-8 "$deps/locale/ru_RU.UTF-8" >/dev/null 2>&1 || true
+  [ -f "$deps/locale/ru_RU.UTF-8/LC_CTYPE" ] || { echo "setup: localedef ru_RU.UTF-8 failed" >&2; exit 1; }
+  echo "setup: ru_RU.UTF-8 locale in $deps/locale"
+fi
+
 echo "setup: ready"

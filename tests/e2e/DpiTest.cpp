@@ -21,36 +21,6 @@ constexpr char kSaverClass[] = "WindowsScreenSaverClass";
 constexpr char kSceneClass[] = "3DOpenGLWnd";
 constexpr char kDialogClass[] = "#32770";
 constexpr DWORD kStartTimeout = 15000;
-constexpr char kDesktopKey[] = "Control Panel\\Desktop";
-
-// The system DPI for the programs started while the object lives.
-class SystemDpi {
-public:
-    explicit SystemDpi(DWORD dpi) {
-        RegCreateKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-        DWORD size = sizeof saved;
-        hadValue = RegQueryValueExA(key, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&saved), &size) ==
-                   ERROR_SUCCESS;
-        set = RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) ==
-              ERROR_SUCCESS;
-    }
-    ~SystemDpi() {
-        if (hadValue)
-            RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved), sizeof saved);
-        else
-            RegDeleteValueA(key, "LogPixels");
-        RegCloseKey(key);
-    }
-    SystemDpi(const SystemDpi&) = delete;
-    SystemDpi& operator=(const SystemDpi&) = delete;
-    bool Set() const { return set; }
-
-private:
-    HKEY key = nullptr;
-    DWORD saved = 0;
-    bool hadValue = false;
-    bool set = false;
-};
 
 RECT ScreenRect() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
@@ -68,7 +38,7 @@ struct SaverLayout {
 
 SaverLayout FullScreenAt(DWORD dpi) {
     SaverLayout layout;
-    SystemDpi scaled(dpi);
+    e2e::SystemDpi scaled(dpi);
     EXPECT_TRUE(scaled.Set());
     e2e::SaverFolder saver("Dpi Show", FACETRY_SCR);
     ShowContent content = e2e::SaverFolder::PanelShow("Dpi Show");
@@ -119,7 +89,7 @@ BOOL CALLBACK CollectControl(HWND child, LPARAM param) {
 
 DialogLayout DialogAt(DWORD dpi) {
     DialogLayout layout;
-    SystemDpi scaled(dpi);
+    e2e::SystemDpi scaled(dpi);
     EXPECT_TRUE(scaled.Set());
     e2e::SaverFolder saver("Dpi Dialog", FACETRY_SCR);
     saver.WriteShow(e2e::SaverFolder::PanelShow("Dpi Dialog"));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -133,6 +134,24 @@ int ValueCount(const std::string& key) {
     return static_cast<int>(values);
 }
 
+// A file opened with no sharing, as a program that plays or runs it may hold it.
+class HeldFile {
+public:
+    explicit HeldFile(const std::string& path)
+        : handle(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldFile() { Release(); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool Held() const { return handle != INVALID_HANDLE_VALUE; }
+    void Release() {
+        if (Held()) CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle;
+};
+
 bool WaitUntil(DWORD milliseconds, const auto& done) {
     const DWORD start = GetTickCount();
     while (!done()) {
@@ -217,6 +236,22 @@ bool MeanOfSidePart(const std::string& unixPhoto, scene_e2e::Rgb& mean) {
     return true;
 }
 
+// The part of the photo that a side picture of width x height shows, made
+// at that size by ImageMagick's area filter: 8-bit RGB.
+std::string SidePartAt(const std::string& unixPhoto, int width, int height) {
+    const std::string out = scene_e2e::UnixTempPath("side-part-at.rgb");
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    if (!scene_e2e::RunUnixShell("set -- $(identify -format '%w %h' " + ShellWord(unixPhoto) +
+                                 ")\nside=$(( $1 < $2 ? $1 : $2 ))\nwidth=$(( (side * " + w + " + " + h + " / 2) / " + h +
+                                 " ))\nconvert " + ShellWord(unixPhoto) +
+                                 " -gravity center -crop ${width}x${side}+0+0 +repage -filter box -resize " + w + "x" + h +
+                                 "! -depth 8 rgb:" + out))
+        return "";
+    const std::string rgb = ReadAll(scene_e2e::WindowsPathOfUnix(out));
+    DeleteFileA(scene_e2e::WindowsPathOfUnix(out).c_str());
+    return rgb;
+}
+
 // "NAME Setup.exe", made by the native showmaker from the photos and tone
 // songs, in a folder under /tmp that goes with the object.
 class MadeSetup {
@@ -248,7 +283,7 @@ public:
         command += "\n\"$sm\" setup " + ShellWord(name) + " --uninstaller " + ShellWord(FACETRY_UNINSTALLER) +
                    " --publisher " + ShellWord(texts.publisher) + " --version 2.5" +
                    (texts.url.empty() ? std::string() : " --url " + ShellWord(texts.url));
-        ok = scene_e2e::RunUnixShell("(" + command + "\n) >showmaker.log 2>&1");
+        ok = scene_e2e::RunUnixShell("cd " + unixFolder + " && (" + command + "\n) >showmaker.log 2>&1");
         output = ReadAll(folder + "\\showmaker.log");
     }
     ~MadeSetup() { scene_e2e::RunUnixShell("rm -rf " + unixFolder); }
@@ -256,6 +291,13 @@ public:
     MadeSetup& operator=(const MadeSetup&) = delete;
 
     std::string Exe() const { return folder + "\\" + name + " Setup.exe"; }
+    // The setup under another (ASCII) name beside it: for a name the test's
+    // code page cannot spell.
+    std::string CopyAs(const std::string& file) const {
+        scene_e2e::RunUnixShell("cp " + ShellWord(unixFolder + "/" + name + " Setup.exe") + " " +
+                                ShellWord(unixFolder + "/" + file));
+        return folder + "\\" + file;
+    }
 
     bool ok = false;
     std::string output;  // what showmaker and makensis printed
@@ -552,6 +594,48 @@ TEST_F(SetupTest, InstallingAgainLeavesOneSetOfFiles) {
     RemoveDirectoryA("C:\\Savers");
 }
 
+// An update while a file of the installed saver is in use changes nothing:
+// the silent setup ends with 2 and the installation stays whole, removable
+// by its uninstaller. Once the files are free, an update to a show with
+// fewer songs leaves none of the old ones to play.
+TEST_F(SetupTest, ReinstallingWhileAFileIsInUseChangesNothing) {
+    const std::string name = "Nature In Use";
+    MadeSetup first(name, "abc"), second(name, "a");
+    ASSERT_TRUE(first.ok) << first.output;
+    ASSERT_TRUE(second.ok) << second.output;
+    const Installation installed{name, ProgramFiles() + "\\" + name};
+    ASSERT_EQ(installed.Run(first.Exe(), "/S"), 0u);
+    installed.ExpectInstalled(3);
+
+    // The saver, a song in the middle of the log, and its last entry.
+    for (const std::string& path : {installed.Saver(), installed.folder + "\\juk00002.wav", installed.Uninstaller()}) {
+        HeldFile held(path);
+        ASSERT_TRUE(held.Held()) << path;
+        EXPECT_EQ(installed.Run(second.Exe(), "/S"), 2u) << path << " is in use";
+        installed.ExpectInstalled(3);
+    }
+    {
+        e2e::Process saver;
+        ASSERT_TRUE(saver.Start(installed.Saver(), "/s"));
+        HWND window = e2e::WaitForTopLevelWindow(saver, kSaverClass, kStartTimeout);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(installed.Run(second.Exe(), "/S"), 2u) << "the saver runs";
+        installed.ExpectInstalled(3);
+        PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+        EXPECT_TRUE(saver.WaitForExit(10000));
+    }
+    installed.Uninstall();
+    installed.ExpectRemoved();
+
+    ASSERT_EQ(installed.Run(first.Exe(), "/S"), 0u);
+    ASSERT_EQ(installed.Run(second.Exe(), "/S"), 0u);
+    installed.ExpectInstalled(1);
+    for (const char* song : {"juk00002.wav", "juk00003.wav"})
+        EXPECT_FALSE(Exists(installed.folder + "\\" + song)) << song << " of the old show stays";
+    installed.Uninstall();
+    installed.ExpectRemoved();
+}
+
 // The setup's own pages, clicked through with xdotool.
 class InteractiveSetup : public SetupTest {
 protected:
@@ -636,6 +720,11 @@ protected:
             << "; the middle of " << Photos().front() << " " << photo.red << "," << photo.green << "," << photo.blue;
         shot.Save(std::string(FACETRY_E2E_SHOTS) + "/setup-" + page + "-picture.bmp");
     }
+    // From the welcome page, once it is up, through the folder page as it comes.
+    static bool ClickThroughToInstall(HWND window, const std::string& name) {
+        return WaitUntil(kStartTimeout, [&] { return FindText(window, "Welcome to " + name + " Setup") != nullptr; }) &&
+               ClickWhenReady(window, "&Next >") && ClickWhenReady(window, "&Install");
+    }
     // Waits for the main button to read `label` and take clicks, then clicks it.
     static bool ClickWhenReady(HWND window, const std::string& label) {
         HWND button = GetDlgItem(window, IDOK);
@@ -715,9 +804,14 @@ TEST_F(InteractiveSetup, ShowsTheShowsNameAndInstallsWhenClickedThrough) {
     HWND current = nullptr;
     ASSERT_TRUE(WaitUntil(10000, [&] { return (current = FindText(window, "Make it the current screen saver")) != nullptr; }));
     EXPECT_EQ(SendMessageA(current, BM_GETCHECK, 0, 0), BST_CHECKED) << "ticked by default";
+    // Offered only where the system has the display settings to open.
     HWND settings = FindText(window, "Open the screen saver settings");
-    ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(SendMessageA(settings, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    if (Exists(SystemFolder() + "\\desk.cpl")) {
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(SendMessageA(settings, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    } else {
+        EXPECT_EQ(settings, nullptr) << "a box that would open nothing";
+    }
     ExpectTheShowsFirstPhotoBeside(window, "finish");
     ASSERT_TRUE(ClickWhenReady(window, "&Finish"));
     ASSERT_TRUE(process.WaitForExit(20000));
@@ -725,6 +819,131 @@ TEST_F(InteractiveSetup, ShowsTheShowsNameAndInstallsWhenClickedThrough) {
 
     installed.ExpectInstalled(2);
     ExpectCurrentSaver(installed);
+    installed.Uninstall();
+    installed.ExpectRemoved();
+}
+
+// On a screen of 144 DPI the pages' picture frame is half as large again:
+// the picture fills it as sharp as the photo made at the frame's own size,
+// not the 96 DPI picture enlarged and stretched.
+TEST_F(InteractiveSetup, TheSidePictureIsMadeForAScaledScreen) {
+    e2e::SystemDpi scaled(144);
+    ASSERT_TRUE(scaled.Set());
+    MadeSetup setup("Nature Scaled", "");
+    ASSERT_TRUE(setup.ok) << setup.output;
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(setup.Exe(), ""));
+    HWND window = e2e::WaitForTopLevelWindow(process, kDialogClass, kStartTimeout);
+    ASSERT_NE(window, nullptr);
+    HWND picture = nullptr;
+    ASSERT_TRUE(WaitUntil(kStartTimeout, [&] {
+        EnumChildWindows(window, VisitPicture, reinterpret_cast<LPARAM>(&picture));
+        return picture != nullptr;
+    }));
+    e2e::Pump(1500);  // let it paint
+    const e2e::Capture shot = e2e::CaptureScreen(e2e::ScreenRectOf(picture));
+    shot.Save(std::string(FACETRY_E2E_SHOTS) + "/setup-welcome-144dpi-picture.bmp");
+    ASSERT_GE(shot.width, kSidePictureWidth * 4 / 3) << "the frame grows with the DPI";
+    const std::string part = SidePartAt(kPhotoFolder + Photos().front(), shot.width, shot.height);
+    ASSERT_EQ(part.size(), static_cast<std::size_t>(shot.width) * shot.height * 3);
+    long long difference = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                difference += std::abs(static_cast<int>((shot.At(x, y) >> (16 - 8 * c)) & 0xFF) -
+                                       static_cast<unsigned char>(part[(static_cast<std::size_t>(y) * shot.width + x) * 3 + c]));
+    const double mean = static_cast<double>(difference) / (3.0 * shot.width * shot.height);
+    EXPECT_LT(mean, 3.0) << "the mean difference from the photo made at " << shot.width << " x " << shot.height;
+    TerminateProcess(process.Handle(), 0);
+    process.WaitForExit(10000);
+}
+
+// Where the system has the display settings module, the finish page offers
+// to open the settings and opens them with this saver chosen, as Windows
+// installs a screen saver: "rundll32 desk.cpl,InstallScreenSaver SAVER".
+TEST_F(InteractiveSetup, TheFinishPageOpensTheSettingsWithThisSaverChosen) {
+    const std::string module = SystemFolder() + "\\desk.cpl";
+    ASSERT_FALSE(Exists(module)) << "a system of its own display settings";
+    ASSERT_TRUE(CopyFileA(e2e::WindowsPathOf(FACETRY_SETTINGS_MODULE).c_str(), module.c_str(), TRUE));
+    struct Remove {
+        std::string path;
+        ~Remove() { DeleteFileA(path.c_str()); }
+    } removeModule{module};
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string asked = std::string(temp) + "facetry-install-screen-saver.txt";
+    DeleteFileA(asked.c_str());
+    const Remove removeAsked{asked};
+
+    const std::string name = "Nature Settings";
+    MadeSetup setup(name, "");
+    ASSERT_TRUE(setup.ok) << setup.output;
+    const Installation installed{name, ProgramFiles() + "\\" + name};
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(setup.Exe(), ""));
+    HWND window = e2e::WaitForTopLevelWindow(process, kDialogClass, kStartTimeout);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ClickThroughToInstall(window, name));
+    HWND settings = nullptr;
+    ASSERT_TRUE(WaitUntil(20000, [&] { return (settings = FindText(window, "Open the screen saver settings")) != nullptr; }));
+    EXPECT_EQ(SendMessageA(settings, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    e2e::Pump(500);
+    ASSERT_TRUE(Click(settings));
+    ASSERT_TRUE(WaitUntil(5000, [&] { return SendMessageA(settings, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    ASSERT_TRUE(ClickWhenReady(window, "&Finish"));
+    ASSERT_TRUE(process.WaitForExit(20000));
+    EXPECT_EQ(process.ExitCode(), 0u);
+
+    ASSERT_TRUE(WaitUntil(20000, [&] { return Exists(asked) && !ReadAll(asked).empty(); })) << "the settings were not opened";
+    const std::string saver = ReadAll(asked);
+    char longPath[MAX_PATH] = {};
+    GetLongPathNameA(saver.c_str(), longPath, MAX_PATH);
+    EXPECT_EQ(lstrcmpiA(longPath, installed.SaverPath().c_str()), 0) << saver << " is not the installed saver";
+    EXPECT_EQ(saver.find(' '), std::string::npos) << saver;
+    installed.Uninstall();
+    installed.ExpectRemoved();
+}
+
+// A song in use when the pages install again: the box names it and says
+// what to do; Retry asks again while it stays in use, and Cancel leaves the
+// installation whole.
+TEST_F(InteractiveSetup, ASongInUseIsNamedAndCancelLeavesTheInstallationWhole) {
+    const std::string name = "Nature Song In Use";
+    MadeSetup setup(name, "ab");
+    ASSERT_TRUE(setup.ok) << setup.output;
+    const Installation installed{name, ProgramFiles() + "\\" + name};
+    ASSERT_EQ(installed.Run(setup.Exe(), "/S"), 0u);
+    const std::string song = installed.folder + "\\juk00001.wav";
+    HeldFile held(song);
+    ASSERT_TRUE(held.Held());
+
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(setup.Exe(), ""));
+    HWND window = e2e::WaitForTopLevelWindow(process, kDialogClass, kStartTimeout);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ClickThroughToInstall(window, name));
+    for (const int answer : {IDRETRY, IDCANCEL}) {
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitUntil(20000, [&] { return (box = OtherDialogOf(process, window)) != nullptr; }));
+        std::string text;
+        EnumChildWindows(box, LongestText, reinterpret_cast<LPARAM>(&text));
+        EXPECT_NE(text.find(song), std::string::npos) << text;
+        EXPECT_NE(text.find("Close the screen saver settings and any running screen saver"), std::string::npos) << text;
+        EXPECT_NE(GetDlgItem(box, IDRETRY), nullptr);
+        EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr);
+        installed.ExpectInstalled(2);
+        PostMessageA(box, WM_COMMAND, answer, 0);
+        EXPECT_TRUE(WaitUntil(10000, [&] { return !IsWindow(box); }));
+    }
+    // The pages end as a failed installation ends: Cancel closes them.
+    HWND cancel = GetDlgItem(window, IDCANCEL);
+    ASSERT_TRUE(WaitUntil(20000, [&] { return IsWindowEnabled(cancel); }));
+    e2e::Pump(500);
+    ASSERT_TRUE(Click(cancel));
+    ASSERT_TRUE(process.WaitForExit(20000));
+    EXPECT_EQ(process.ExitCode(), 2u);
+    installed.ExpectInstalled(2);
+    held.Release();
     installed.Uninstall();
     installed.ExpectRemoved();
 }
@@ -914,6 +1133,63 @@ TEST_F(SetupTest, AFailedOrEndedSetupLeavesNothingThatCannotBeRemoved) {
     ended.ExpectInstalled(2);
     ended.Uninstall();
     ended.ExpectRemoved();
+}
+
+// Run in the Cyrillic ANSI code page 1251 (e2e_setup_cp1251).
+class SetupInCp1251 : public SetupTest {
+protected:
+    static bool ExistsW(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    static std::wstring Wide(const std::string& ansi) {
+        wchar_t text[MAX_PATH] = {};
+        MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, text, MAX_PATH);
+        return text;
+    }
+    static BOOL CALLBACK LongestTextW(HWND child, LPARAM data) {
+        auto& longest = *reinterpret_cast<std::wstring*>(data);
+        wchar_t text[2048] = {};
+        GetWindowTextW(child, text, 2048);
+        if (wcslen(text) > longest.size()) longest = text;
+        return TRUE;
+    }
+};
+
+// A saver's name that the code page cannot hold is refused at the start,
+// naming it, before anything is written; it never reaches the folder page.
+TEST_F(SetupInCp1251, ANameTheCodePageCannotHoldIsRefusedAtTheStart) {
+    ASSERT_EQ(GetACP(), 1251u) << "run under LC_ALL=ru_RU.UTF-8";
+    const std::wstring name = L"Caf\u00e9 Show";
+    MadeSetup setup("Caf\xE9 Show", "a");  // spelt in code page 1252 for showmaker
+    ASSERT_TRUE(setup.ok) << setup.output;
+    const std::string exe = setup.CopyAs("cafe-setup.exe");
+    const auto expectNothingWritten = [&] {
+        EXPECT_FALSE(ExistsW(Wide(SystemFolder()) + L"\\" + name + L".scr"));
+        EXPECT_FALSE(ExistsW(Wide(ProgramFiles()) + L"\\" + name));
+        HKEY key = nullptr;
+        EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (Wide(kUninstallPath) + name).c_str(), 0, KEY_READ, &key),
+                  ERROR_SUCCESS);
+        if (key) RegCloseKey(key);
+    };
+    const Installation runner{"", ""};
+    EXPECT_EQ(runner.Run(exe, "/S"), 2u);
+    expectNothingWritten();
+
+    e2e::Process process;
+    ASSERT_TRUE(process.Start(exe, ""));
+    HWND box = e2e::WaitForTopLevelWindow(process, kDialogClass, kStartTimeout);
+    ASSERT_NE(box, nullptr);
+    std::wstring text;
+    WaitUntil(kStartTimeout, [&] {
+        text.clear();
+        EnumChildWindows(box, LongestTextW, reinterpret_cast<LPARAM>(&text));
+        return !text.empty();
+    });
+    EXPECT_NE(text.find(L"\"" + name + L"\""), std::wstring::npos) << "the message names the saver";
+    EXPECT_EQ(text.find(L"folder"), std::wstring::npos) << "not a matter of the folder";
+    EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr) << "no choice to make";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(process.WaitForExit(20000));
+    EXPECT_EQ(process.ExitCode(), 2u);
+    expectNothingWritten();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/unit/ShowmakerFixtures.h"
@@ -116,6 +117,27 @@ TEST(SidePicture, AveragesWhatItLeavesOutRatherThanPickingPixels) {
     EXPECT_EQ(off, 0) << "an even grey, not stripes of black and white";
 }
 
+// The square that a scaled screen's larger frame is cut from: the centred
+// square of a wide picture, with the detail that the 96 DPI picture has to
+// average away (a part of exactly its size comes through pixel for pixel).
+TEST(SidePicture, TheLargeSquareIsTheCentredSquareInFullDetail) {
+    const int side = kSideSquareSize;
+    const RgbImage framed = Framed(side + 200, side, 100, 0, side, side, kRedBlueGreenWhite);
+    const RgbImage square = SidePicture(framed, side, side);
+    ASSERT_EQ(square.width, side);
+    ASSERT_EQ(square.height, side);
+    for (const auto& [quadrant, x, y] : {std::tuple{0, 4, 4}, std::tuple{1, side - 5, 4}, std::tuple{2, 4, side - 5},
+                                         std::tuple{3, side - 5, side - 5}, std::tuple{0, side / 4, side / 4}})
+        EXPECT_TRUE(fixtures::Near(At(square, x, y), kRedBlueGreenWhite.quadrant[quadrant], 0))
+            << "at " << x << "," << y << ": " << fixtures::Text(At(square, x, y));
+
+    RgbImage stripes;
+    stripes.width = stripes.height = side;
+    stripes.pixels.resize(static_cast<std::size_t>(side) * side * 3);
+    for (std::size_t i = 0; i < stripes.pixels.size(); ++i) stripes.pixels[i] = (i / 3) % 2 ? 255 : 0;
+    EXPECT_EQ(SidePicture(stripes, side, side).pixels, stripes.pixels);
+}
+
 // A bitmap file's pixel as the pages' picture loader reads it.
 Rgb BitmapPixel(const std::vector<std::uint8_t>& file, int x, int y) {
     const std::size_t at = 54 + static_cast<std::size_t>(kH - 1 - y) * kW * 3 + static_cast<std::size_t>(x) * 3;
@@ -154,7 +176,7 @@ TEST_P(ShowSidePicture, IsTheFirstPictureTheSaverShows) {
         show.pictures.push_back(entry ? std::optional(Picture(*entry)) : std::nullopt);
     std::string error;
     ASSERT_TRUE(WriteShowFile(scratch / "side.dat", show, error)) << error;
-    ASSERT_TRUE(WriteSidePicture(scratch / "side.dat", scratch / "side.bmp", error)) << error;
+    ASSERT_TRUE(WriteSidePictures(scratch / "side.dat", scratch / "side.bmp", scratch / "square.bmp", error)) << error;
     const std::vector<std::uint8_t> file = fixtures::ReadBytes(scratch / "side.bmp");
 
     // A 24-bit bottom-up bitmap with no colour table: what the pages load.
@@ -171,6 +193,18 @@ TEST_P(ShowSidePicture, IsTheFirstPictureTheSaverShows) {
             << "at " << p.x << "," << p.y << ": " << fixtures::Text(BitmapPixel(file, p.x, p.y)) << ", not "
             << fixtures::Text(expected);
     }
+
+    // The large square beside it, of the same picture.
+    const std::vector<std::uint8_t> square = fixtures::ReadBytes(scratch / "square.bmp");
+    const int side = kSideSquareSize;
+    ASSERT_EQ(square.size(), 54u + static_cast<std::size_t>(side) * side * 3);
+    EXPECT_EQ(square[18] | square[19] << 8, side);
+    EXPECT_EQ(square[22] | square[23] << 8, side);
+    const std::size_t middle = 54 + (static_cast<std::size_t>(side) / 4 * side + side / 4) * 3;
+    const Rgb seen{square[middle + 2], square[middle + 1], square[middle]};
+    const Rgb expected = c.shown ? c.shown->quadrant[2] : Rgb{0, 0, 0};
+    EXPECT_TRUE(fixtures::Near(seen, expected, c.shown ? 40 : 0))
+        << "the square's lower left: " << fixtures::Text(seen) << ", not " << fixtures::Text(expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SidePicture, OfAShowThatCannotBeReadIsAnError) {
     fixtures::Scratch scratch;
     std::string error;
-    EXPECT_FALSE(WriteSidePicture(scratch / "missing.dat", scratch / "side.bmp", error));
+    EXPECT_FALSE(WriteSidePictures(scratch / "missing.dat", scratch / "side.bmp", scratch / "square.bmp", error));
     EXPECT_NE(error.find("missing.dat"), std::string::npos) << error;
 }
 

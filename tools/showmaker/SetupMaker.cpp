@@ -318,6 +318,7 @@ bool SetupScript(const SetupShow& show, std::string& script, std::string& proble
     define("TEXTS", kSetupTexts);
     define("OUT_FILE", kSetupOutput);
     define("SIDE_PICTURE", kSetupSidePicture);
+    define("SIDE_SQUARE", kSetupSideSquare);
 
     const std::string version = std::to_string(show.versionMajor) + "." + std::to_string(show.versionMinor);
     s += "VIProductVersion \"" + version + ".0.0\"\n";
@@ -427,7 +428,9 @@ int MakeSetup(const SetupOptions& o, std::ostream& out, std::ostream& err) {
     CopyInto(PathOf(o.setupTemplate), work / kSetupTemplate, error);
     CopyInto(PathOf(o.icon), work / kSetupIcon, error);
     // The welcome and finish pages show the show's own first picture.
-    if (!WriteSidePicture(Utf8Of(parts.dat), Utf8Of(work / kSetupSidePicture), error)) return fail(error);
+    if (!WriteSidePictures(Utf8Of(parts.dat), Utf8Of(work / kSetupSidePicture), Utf8Of(work / kSetupSideSquare),
+                           error))
+        return fail(error);
     show.installFiles.push_back(ScriptText(parts.saverName + ".dat"));
     show.installSources.push_back(pack(parts.dat, "show.dat"));
     for (std::size_t i = 0; i < parts.songs.size(); ++i) {

@@ -48,7 +48,7 @@ struct SetupShow {
 // The plain names of the packed files beside the script.
 inline constexpr char kSetupTemplate[] = "template.nsi", kSetupSaver[] = "saver.scr", kSetupIcon[] = "saver.ico",
                       kSetupTexts[] = "texts.ini", kSetupOutput[] = "package.exe",
-                      kSetupSidePicture[] = "side.bmp";
+                      kSetupSidePicture[] = "side.bmp", kSetupSideSquare[] = "side-square.bmp";
 
 // The script that makensis compiles: the show's numbers, the packed files
 // and the version information, then the template. None of the show's texts

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <tuple>
 
 #include "saver/picture/BitmapFile.h"
 #include "saver/picture/ExtractPicture.h"
@@ -85,21 +86,21 @@ bool FirstShownPicture(const std::string& showPath, RgbImage& picture, std::stri
     return true;
 }
 
-RgbImage SidePicture(const RgbImage& picture) {
+RgbImage SidePicture(const RgbImage& picture, int frameW, int frameH) {
     if (picture.width <= 0 || picture.height <= 0) {
         RgbImage plain;
-        plain.width = kSidePictureWidth;
-        plain.height = kSidePictureHeight;
-        plain.pixels.assign(static_cast<std::size_t>(kSidePictureWidth) * kSidePictureHeight * 3, 0);
+        plain.width = frameW;
+        plain.height = frameH;
+        plain.pixels.assign(static_cast<std::size_t>(frameW) * static_cast<std::size_t>(frameH) * 3, 0);
         return plain;
     }
     // The largest part of the frame's proportions, rounded to whole pixels.
     const std::int64_t w = picture.width, h = picture.height;
     std::int64_t cropW = w, cropH = h;
-    if (w * kSidePictureHeight > h * kSidePictureWidth)
-        cropW = (h * kSidePictureWidth + kSidePictureHeight / 2) / kSidePictureHeight;
+    if (w * frameH > h * frameW)
+        cropW = (h * frameW + frameH / 2) / frameH;
     else
-        cropH = (w * kSidePictureHeight + kSidePictureWidth / 2) / kSidePictureWidth;
+        cropH = (w * frameH + frameW / 2) / frameW;
     cropW = std::clamp<std::int64_t>(cropW, 1, w);
     cropH = std::clamp<std::int64_t>(cropH, 1, h);
     const std::int64_t left = (w - cropW) / 2, top = (h - cropH) / 2;
@@ -111,7 +112,7 @@ RgbImage SidePicture(const RgbImage& picture) {
     for (int y = 0; y < part.height; ++y)
         std::memcpy(part.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(cropW) * 3,
                     picture.At(static_cast<int>(left), static_cast<int>(top) + y), static_cast<std::size_t>(cropW) * 3);
-    return ScaleDown(part, kSidePictureWidth, kSidePictureHeight);
+    return ScaleDown(part, frameW, frameH);
 }
 
 std::vector<std::uint8_t> BitmapFileBytes(const RgbImage& image) {
@@ -146,16 +147,20 @@ std::vector<std::uint8_t> BitmapFileBytes(const RgbImage& image) {
     return out;
 }
 
-bool WriteSidePicture(const std::string& showPath, const std::string& bmpPath, std::string& error) {
+bool WriteSidePictures(const std::string& showPath, const std::string& bmpPath, const std::string& squareBmpPath,
+                       std::string& error) {
     RgbImage first;
     if (!FirstShownPicture(showPath, first, error)) return false;
-    const std::vector<std::uint8_t> bytes = BitmapFileBytes(SidePicture(first));
-    std::ofstream file(PathOf(bmpPath), std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
-        error = "cannot write " + bmpPath;
-        return false;
+    for (const auto& [path, width, height] : {std::tuple{&bmpPath, kSidePictureWidth, kSidePictureHeight},
+                                              std::tuple{&squareBmpPath, kSideSquareSize, kSideSquareSize}}) {
+        const std::vector<std::uint8_t> bytes = BitmapFileBytes(SidePicture(first, width, height));
+        std::ofstream file(PathOf(*path), std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        file.close();
+        if (!file) {
+            error = "cannot write " + *path;
+            return false;
+        }
     }
     return true;
 }

@@ -21,14 +21,21 @@ inline constexpr int kSidePictureHeight = 314;
 // reason in error when the show cannot be read at all.
 bool FirstShownPicture(const std::string& showPath, RgbImage& picture, std::string& error);
 
-// The picture's centred part of the frame's proportions, area-averaged to
-// exactly the frame (a smaller part is enlarged by repeating its pixels);
-// plain black, the saver's own backdrop, for an empty picture.
-RgbImage SidePicture(const RgbImage& picture);
+// The square from which the setup cuts the side picture for a frame that a
+// scaled screen makes larger, of any proportions: twice the frame's height.
+inline constexpr int kSideSquareSize = 2 * kSidePictureHeight;
+
+// The picture's centred part of a width x height frame's proportions,
+// area-averaged to exactly that size (a smaller part is enlarged by
+// repeating its pixels); plain black, the saver's own backdrop, for an empty
+// picture.
+RgbImage SidePicture(const RgbImage& picture, int width = kSidePictureWidth, int height = kSidePictureHeight);
 
 // The bytes of a 24-bit bitmap file of the image (rows bottom-up, BGR).
 std::vector<std::uint8_t> BitmapFileBytes(const RgbImage& image);
 
-// Writes the side picture of the show at showPath to bmpPath (both UTF-8).
-// False with the reason when the show cannot be read or the file written.
-bool WriteSidePicture(const std::string& showPath, const std::string& bmpPath, std::string& error);
+// Writes the side picture of the show at showPath to bmpPath, and its
+// kSideSquareSize square to squareBmpPath (all UTF-8). False with the reason
+// when the show cannot be read or a file written.
+bool WriteSidePictures(const std::string& showPath, const std::string& bmpPath, const std::string& squareBmpPath,
+                       std::string& error);

@@ -247,4 +247,21 @@ bool IsBright(std::uint32_t pixel, int level) {
     return r >= level && g >= level && b >= level;
 }
 
+SystemDpi::SystemDpi(DWORD dpi) {
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    DWORD size = sizeof saved;
+    hadValue =
+        RegQueryValueExA(key, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&saved), &size) == ERROR_SUCCESS;
+    set = RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) ==
+          ERROR_SUCCESS;
+}
+
+SystemDpi::~SystemDpi() {
+    if (hadValue)
+        RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved), sizeof saved);
+    else
+        RegDeleteValueA(key, "LogPixels");
+    RegCloseKey(key);
+}
+
 }  // namespace e2e

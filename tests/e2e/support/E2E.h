@@ -79,4 +79,20 @@ Capture CaptureScreen(const RECT& area);
 // Pixels whose three components are all at least `level`.
 bool IsBright(std::uint32_t pixel, int level = 200);
 
+// The system DPI for the programs started while the object lives.
+class SystemDpi {
+public:
+    explicit SystemDpi(DWORD dpi);
+    ~SystemDpi();
+    SystemDpi(const SystemDpi&) = delete;
+    SystemDpi& operator=(const SystemDpi&) = delete;
+    bool Set() const { return set; }
+
+private:
+    HKEY key = nullptr;
+    DWORD saved = 0;
+    bool hadValue = false;
+    bool set = false;
+};
+
 }  // namespace e2e
