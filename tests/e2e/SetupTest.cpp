@@ -405,6 +405,13 @@ protected:
             << "the native showmaker " << FACETRY_NATIVE_SHOWMAKER << " is built first (cmake --preset native)";
         ASSERT_EQ(Photos().size(), 6u) << "mate-backgrounds photos";
         savedSaver = RegText(HKEY_CURRENT_USER, kDesktopKey, "SCRNSAVE.EXE");
+        // The current saver is judged as this test's setup leaves it, not as
+        // an earlier run in the same prefix did.
+        HKEY desktop;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_SET_VALUE, &desktop) == ERROR_SUCCESS) {
+            RegDeleteValueA(desktop, "SCRNSAVE.EXE");
+            RegCloseKey(desktop);
+        }
         tones::ClearCapturedStreams();
     }
     void TearDown() override {
