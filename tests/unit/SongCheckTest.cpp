@@ -253,9 +253,11 @@ TEST_P(SongCheck, TakesOnlyWhatAPlayerDecodes) {
 INSTANTIATE_TEST_SUITE_P(Songs, SongCheck, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<CheckCase>& c) { return std::string(c.param.name); });
 
+#ifndef _WIN32
 // Every WAV encoding that sox writes and a player decodes, read from the
 // file: 24 and 32-bit PCM come in the extensible format, float with the
-// longer fmt chunk and a fact chunk, ADPCM with its coefficients.
+// longer fmt chunk and a fact chunk, ADPCM with its coefficients. Native
+// only: sox is a program of the build machine, not of the Windows side.
 TEST(SongCheckFile, TakesWhatSoxWrites) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("song-check-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -276,5 +278,7 @@ TEST(SongCheckFile, TakesWhatSoxWrites) {
     }
     std::filesystem::remove_all(dir);
 }
+
+#endif
 
 }  // namespace
