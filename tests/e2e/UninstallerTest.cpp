@@ -510,9 +510,9 @@ TEST(Uninstaller, ARefusedUninstallKeyAsksForAnAdministratorAndChangesNothing) {
     }
 }
 
-// While one run asks its question, a second one for the same installation
-// ends at once, silently, and changes nothing; once the first has ended, a
-// run goes ahead.
+// While one run asks its question, another for the same installation ends
+// at once (silent: without a word) and changes nothing; once the first has
+// ended, a run goes ahead.
 TEST(Uninstaller, ASecondRunWhileTheFirstIsUnderWayEndsAsAlreadyRunning) {
     InstalledSaver saver("Ocean Saver", "E2E Twice");
     e2e::Process first;
@@ -522,6 +522,13 @@ TEST(Uninstaller, ASecondRunWhileTheFirstIsUnderWayEndsAsAlreadyRunning) {
     e2e::Process second;
     ASSERT_TRUE(saver.Start(second, "/S"));
     ExpectQuietRun(WatchQuietRun(second), kExitAlreadyRunning);
+    e2e::Process asking;
+    ASSERT_TRUE(saver.Start(asking, ""));
+    ExpectBoxAndPress(asking, "Uninstall",
+                      "Program not removed.  The uninstaller of this program is already running; let it finish first.",
+                      {IDOK}, IDOK);
+    ASSERT_TRUE(asking.WaitForExit(kTimeout));
+    EXPECT_EQ(asking.ExitCode(), static_cast<DWORD>(kExitAlreadyRunning));
     saver.ExpectNothingChanged();
     Press(question, IDNO);
     ASSERT_TRUE(first.WaitForExit(kTimeout));
