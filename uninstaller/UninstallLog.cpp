@@ -7,6 +7,79 @@ namespace {
 
 bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
+unsigned char Folded(unsigned char byte) { return byte >= 'A' && byte <= 'Z' ? byte | 0x20 : byte; }
+
+// Equal without regard to the case of ASCII letters; the two bytes of a
+// two-byte character must match exactly.
+bool SameText(std::string_view a, std::string_view b, IsLeadByte isLeadByte) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (isLeadByte(x)) {
+            if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
+            ++i;
+        } else if (Folded(x) != Folded(y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An absolute path cut into the folder before its last "\" and the file
+// name after it. False for anything that is not a plain absolute path to a
+// file (see IsOwnFile).
+bool SplitAbsolutePath(std::string_view path, IsLeadByte isLeadByte, std::string_view& folder,
+                       std::string_view& name) {
+    std::size_t start = 0;  // of the first component after the root
+    std::size_t rootParts = 0;  // components that belong to a UNC root
+    if (path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
+        path[2] == '\\') {
+        start = 3;
+    } else if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+        start = 2;
+        rootParts = 2;  // server and share
+    } else {
+        return false;
+    }
+
+    std::size_t components = 0, lastSlash = start - 1;
+    std::size_t componentStart = start;
+    bool lastCharPlainBlankOrDot = false;
+    const auto endComponent = [&](std::size_t end) {
+        const std::string_view component = path.substr(componentStart, end - componentStart);
+        if (component.empty() || component == "." || component == "..") return false;
+        if (components >= rootParts && lastCharPlainBlankOrDot) return false;
+        ++components;
+        return true;
+    };
+    for (std::size_t i = start; i < path.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(path[i]);
+        if (IsControl(byte) || byte == '/') return false;
+        if (isLeadByte(byte)) {
+            if (i + 1 >= path.size()) return false;  // a lead byte without its trail byte
+            ++i;
+            lastCharPlainBlankOrDot = false;
+        } else if (byte == '\\') {
+            if (!endComponent(i)) return false;
+            lastSlash = i;
+            componentStart = i + 1;
+            lastCharPlainBlankOrDot = false;
+        } else {
+            lastCharPlainBlankOrDot = byte == ' ' || byte == '.';
+        }
+    }
+    if (!endComponent(path.size()) || components <= rootParts) return false;
+    folder = path.substr(0, lastSlash);
+    name = path.substr(lastSlash + 1);
+    return true;
+}
+
+bool AnyMatches(std::string_view text, const std::vector<std::string>& candidates, IsLeadByte isLeadByte) {
+    for (const std::string& candidate : candidates)
+        if (!candidate.empty() && SameText(text, candidate, isLeadByte)) return true;
+    return false;
+}
+
 }  // namespace
 
 int ReadLogEntry(LogBytes& file, char* buffer, std::size_t size) {
@@ -17,14 +90,18 @@ int ReadLogEntry(LogBytes& file, char* buffer, std::size_t size) {
     } while (IsControl(byte));
 
     std::size_t stored = 0;
+    bool broken = false;
     do {
+        if (IsControl(byte)) {
+            broken = true;
+            byte = '?';
+        }
         if (stored < size) buffer[stored++] = static_cast<char>(byte);
-    } while (file.Next(byte) && !IsControl(byte));
+    } while (file.Next(byte) && byte != '\r' && byte != '\n');
 
-    if (stored == size) {
-        buffer[size - 1] = '\0';
-        return -1;
-    }
+    if (stored == size) buffer[size - 1] = '\0';
+    if (broken) return kEntryBroken;
+    if (stored == size) return kEntryCut;
     return static_cast<int>(stored);
 }
 
@@ -83,6 +160,26 @@ bool ParseFirstEntry(const char* entry, SaverEntry& saver, IsLeadByte isLeadByte
     return !saver.saverName.empty();
 }
 
+bool IsOwnFile(std::string_view entry, const RemovalScope& scope, IsLeadByte isLeadByte) {
+    std::string_view folder, name;
+    if (!SplitAbsolutePath(entry, isLeadByte, folder, name)) return false;
+    if (!scope.logFolder.empty() && SameText(folder, scope.logFolder, isLeadByte)) return true;
+    return AnyMatches(folder, scope.systemFolders, isLeadByte) && AnyMatches(name, scope.saverFiles, isLeadByte);
+}
+
+bool NamesTheSaver(std::string_view path, const RemovalScope& scope, IsLeadByte isLeadByte) {
+    std::string_view folder, name;
+    if (!SplitAbsolutePath(path, isLeadByte, folder, name)) return false;
+    if (!AnyMatches(name, scope.saverFiles, isLeadByte)) return false;
+    return AnyMatches(folder, scope.systemFolders, isLeadByte) ||
+           (!scope.saverFolder.empty() && SameText(folder, scope.saverFolder, isLeadByte));
+}
+
+std::string FileNameOf(const std::string& path, IsLeadByte isLeadByte) {
+    const std::size_t slash = LastBackslash(path, isLeadByte);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string UninstallKeyName(const SaverEntry& saver) {
     return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + saver.saverName + (saver.isScr ? "" : "P");
 }
@@ -99,10 +196,16 @@ std::string ConfirmationText(const std::string& saverName) {
     return "Are you sure you want to completely remove " + saverName + " and all of its components?";
 }
 
-std::string LeftoverText(const std::string& folder) {
-    return "Not all files associated with this program were deleted.  For a list of files that were added after "
-           "installation, look in the directory '" +
-           folder + "'.";
+std::string RemainsLine(const std::string& name, Stays why) {
+    switch (why) {
+    case Stays::InUse: return name + " (in use by another program)";
+    case Stays::NotDeleted: return name + " (could not be deleted)";
+    case Stays::NotOurs: return name + " (not a file of this program, left alone)";
+    case Stays::Broken: return name + " (a line of the install log with a control character, left alone)";
+    case Stays::Cut: return name + "... (a name too long in the install log, not deleted)";
+    case Stays::NotInLog: return name + " (not named in the install log, left alone)";
+    }
+    return name;
 }
 
 std::string RemainsText(const std::vector<std::string>& remains) {
@@ -113,11 +216,24 @@ std::string RemainsText(const std::vector<std::string>& remains) {
     return text;
 }
 
-std::string CutEntryRemains(const std::string& entryStart) {
-    return entryStart + "... (a name too long in the install log, not deleted)";
+std::string FolderStaysText(const std::string& folder) {
+    return "The directory '" + folder + "' stays.";
 }
 
 std::string SelfRemainsText(const std::string& modulePath, const std::string& folder) {
     return "The uninstaller could not remove itself.  Delete '" + modulePath + "' and the directory '" + folder +
            "' yourself.";
+}
+
+std::string Caption(const std::string& saverName) {
+    return saverName.empty() ? std::string("Uninstall") : "Uninstall " + saverName;
+}
+
+std::string NoLogText(const std::string& logPath) {
+    return "Program not removed.  Its install log '" + logPath + "' is missing or cannot be read.";
+}
+
+std::string NoSaverText(const std::string& logPath) {
+    return "Program not removed.  The first line of its install log '" + logPath +
+           "' does not name a screen saver of this program.";
 }

@@ -18,6 +18,7 @@
 
 #include "tests/e2e/scene/SceneCapture.h"
 #include "tests/e2e/support/E2E.h"
+#include "uninstaller/ExitCodes.h"
 #include "uninstaller/RemovalScript.h"
 
 namespace {
@@ -160,9 +161,56 @@ void ExpectBoxAndPress(const e2e::Process& process, const char* caption, const s
     Press(box, press);
 }
 
-// An installed saver: its files in a folder of the scratch folder, one more
-// beside that folder, INSTALL.LOG naming them, the uninstaller, and the
-// uninstall and uninstaller settings keys with their values.
+// The visible top-level windows of a process, as "caption: text".
+struct ShownWindows {
+    DWORD process;
+    std::vector<std::string> windows;
+};
+
+BOOL CALLBACK CollectShown(HWND window, LPARAM param) {
+    auto* shown = reinterpret_cast<ShownWindows*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != shown->process || !IsWindowVisible(window)) return TRUE;
+    Box box;
+    EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&box));
+    shown->windows.push_back(e2e::TitleOf(window) + ": " + box.text);
+    // Answered, so that the run goes on: No to a question, OK to the rest.
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+    return TRUE;
+}
+
+// Waits for a run that must show nothing, watching for any window it shows.
+struct QuietRun {
+    bool ended = false;
+    DWORD exitCode = 0;
+    std::vector<std::string> windows;  // every window seen, once per look
+};
+
+QuietRun WatchQuietRun(e2e::Process& process) {
+    QuietRun run;
+    const DWORD start = GetTickCount();
+    while (process.Running() && GetTickCount() - start < kTimeout) {
+        ShownWindows shown{process.Id(), {}};
+        EnumWindows(CollectShown, reinterpret_cast<LPARAM>(&shown));
+        run.windows.insert(run.windows.end(), shown.windows.begin(), shown.windows.end());
+        e2e::Pump(20);
+    }
+    run.ended = process.WaitForExit(1000);
+    run.exitCode = run.ended ? process.ExitCode() : 999;
+    return run;
+}
+
+void ExpectQuietRun(const QuietRun& run, DWORD exitCode) {
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, exitCode);
+    EXPECT_TRUE(run.windows.empty()) << "silent, yet showed " << run.windows.size() << " window(s), the first "
+                                     << (run.windows.empty() ? std::string() : run.windows.front());
+}
+
+// An installed saver: its files in a folder of the scratch folder,
+// INSTALL.LOG naming them, the uninstaller, and the uninstall and
+// uninstaller settings keys with their values.
 class InstalledSaver {
 public:
     InstalledSaver(const std::string& folderName, const std::string& saverName, const char* extension = ".scr")
@@ -174,7 +222,7 @@ public:
         EXPECT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
         EXPECT_TRUE(e2e::CopyInto(e2e::WindowsPathOf(FACETRY_UNINSTALLER), uninstaller));
         listed = {folder + "\\" + saverName + extension, folder + "\\" + saverName + ".dat",
-                  folder + "\\juk00001.mp3", scratch / (saverName + " help.txt")};
+                  folder + "\\juk00001.mp3", folder + "\\" + saverName + " help.txt"};
         for (const std::string& file : listed) EXPECT_TRUE(e2e::WriteFileBytes(file, {'f', 'a', 'c', 'e'})) << file;
         std::string log;
         for (const std::string& file : listed) log += file + "\r\n";
@@ -252,7 +300,8 @@ struct Installation {
     const char* folder;
     const char* saverName;
     const char* extension;
-    bool readOnly = false;  // the uninstaller's own file
+    bool readOnly = false;      // the uninstaller's own file
+    bool readOnlyShow = false;  // the show file the log names
 };
 
 class SilentRemoval : public testing::TestWithParam<Installation> {};
@@ -263,38 +312,62 @@ TEST_P(SilentRemoval, RemovesTheSaverThenTheUninstallerAndItsFolder) {
     if (c.readOnly) {
         ASSERT_TRUE(SetFileAttributesA(saver.uninstaller.c_str(), FILE_ATTRIBUTE_READONLY));
     }
+    if (c.readOnlyShow) {
+        ASSERT_TRUE(SetFileAttributesA(saver.listed[1].c_str(), FILE_ATTRIBUTE_READONLY));
+    }
     e2e::Process process;
     ASSERT_TRUE(saver.Start(process, "/s"));
-    ASSERT_TRUE(process.WaitForExit(kTimeout)) << "silent mode asks nothing";
-    EXPECT_EQ(process.ExitCode(), 0u);
+    ExpectQuietRun(WatchQuietRun(process), kExitRemoved);
     saver.ExpectSaverRemoved();
     saver.ExpectScriptFinished(true);
 }
 
 // A "%" in the folder's name must reach the script's commands as itself; a
-// read-only uninstaller goes all the same.
+// read-only uninstaller or show file goes all the same.
 INSTANTIATE_TEST_SUITE_P(Installations, SilentRemoval,
                          testing::Values(Installation{"scr", "Ocean Saver", "E2E Ocean", ".scr"},
                                          Installation{"exe", "Ocean Program", "E2E Program", ".exe"},
                                          Installation{"percent", "Sea 100% of %USERNAME%", "E2E Sea", ".SCR"},
-                                         Installation{"read_only", "Ocean Saver", "E2E Read Only", ".scr", true}),
+                                         Installation{"read_only", "Ocean Saver", "E2E Read Only", ".scr", true},
+                                         Installation{"read_only_show", "Ocean Saver", "E2E Read Only Show", ".scr",
+                                                      false, true}),
                          [](const testing::TestParamInfo<Installation>& p) { return std::string(p.param.what); });
 
-TEST(Uninstaller, ALeftoverFileKeepsTheFolderAndIsReportedInSilentModeToo) {
-    InstalledSaver saver("Ocean Saver", "E2E Leftover");
-    ASSERT_TRUE(e2e::WriteFileBytes(saver.folder + "\\my notes.txt", {'n'}));
+// Silent, what stays is told by the exit code alone, and the folder stays
+// with it.
+struct Leftover {
+    const char* what;
+    bool heldOpen;  // the show file, by another program; else a file of the user's in the folder
+};
+
+class SilentLeftover : public testing::TestWithParam<Leftover> {};
+
+TEST_P(SilentLeftover, KeepsTheFolderAndShowsNothing) {
+    InstalledSaver saver("Ocean Saver", std::string("E2E Leftover ") + GetParam().what);
+    const std::string kept = GetParam().heldOpen ? saver.listed[1] : saver.folder + "\\my notes.txt";
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (GetParam().heldOpen) {
+        held = CreateFileA(kept.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    } else {
+        ASSERT_TRUE(e2e::WriteFileBytes(kept, {'n'}));
+    }
     e2e::Process process;
-    ASSERT_TRUE(saver.Start(process, "/s"));
-    ExpectBoxAndPress(process, "Not all files deleted",
-                      "Not all files associated with this program were deleted.  For a list of files that were added "
-                      "after installation, look in the directory '" +
-                          saver.folder + "'.",
-                      {IDOK}, IDOK);
-    ASSERT_TRUE(process.WaitForExit(kTimeout));
-    saver.ExpectSaverRemoved();
+    const bool started = saver.Start(process, "/s");
+    const QuietRun run = started ? WatchQuietRun(process) : QuietRun{};
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    ASSERT_TRUE(started);
+    ExpectQuietRun(run, kExitSomethingStays);
+    for (const std::string& file : saver.listed) EXPECT_EQ(Exists(file), file == kept) << file;
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, saver.uninstallKey));
     saver.ExpectScriptFinished(false);
-    EXPECT_TRUE(Exists(saver.folder + "\\my notes.txt"));
+    EXPECT_TRUE(Exists(kept));
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, SilentLeftover,
+                         testing::Values(Leftover{"added_later", false}, Leftover{"held_open", true}),
+                         [](const testing::TestParamInfo<Leftover>& p) { return std::string(p.param.what); });
 
 TEST(Uninstaller, InteractiveNoChangesNothing) {
     InstalledSaver saver("Ocean Saver", "E2E Ask");
@@ -304,7 +377,7 @@ TEST(Uninstaller, InteractiveNoChangesNothing) {
                       "Are you sure you want to completely remove E2E Ask and all of its components?",
                       {IDYES, IDNO}, IDNO);
     ASSERT_TRUE(process.WaitForExit(kTimeout)) << "No ends the run without another box";
-    EXPECT_EQ(process.ExitCode(), 0u);
+    EXPECT_EQ(process.ExitCode(), static_cast<DWORD>(kExitCancelled));
     saver.ExpectNothingChanged();
 }
 
@@ -318,7 +391,7 @@ TEST(Uninstaller, InteractiveYesRemovesAndSaysSo) {
     Press(question, IDYES);
     ExpectBoxAndPress(process, "Program Removed", "The program has been removed.", {IDOK}, IDOK);
     ASSERT_TRUE(process.WaitForExit(kTimeout));
-    EXPECT_EQ(process.ExitCode(), 0u);
+    EXPECT_EQ(process.ExitCode(), static_cast<DWORD>(kExitRemoved));
     saver.ExpectSaverRemoved();
     saver.ExpectScriptFinished(true);
 }
@@ -330,45 +403,62 @@ struct BadLog {
 
 class RefusedLog : public testing::TestWithParam<BadLog> {};
 
+// Interactive, a box says why; silent, the exit code alone.
 TEST_P(RefusedLog, SaysProgramNotRemovedAndChangesNothing) {
-    InstalledSaver saver("Ocean Saver", "E2E Refused");
-    std::string log = GetParam().log ? GetParam().log : "";
-    for (std::size_t at; (at = log.find("FOLDER")) != std::string::npos;) log.replace(at, 6, saver.folder);
-    if (GetParam().log)
-        saver.WriteLog(log);
-    else
-        ASSERT_TRUE(DeleteFileA(saver.Log().c_str()));
-    // What an empty saver name would remove: the parent settings key's values.
-    SetValues(HKEY_CURRENT_USER, kSettingsRoot, {}, {"Sound", "Duration", "Resize"});
+    for (const char* arguments : {"", "/s"}) {
+        SCOPED_TRACE(*arguments ? "silent" : "interactive");
+        InstalledSaver saver("Ocean Saver", "E2E Refused");
+        std::string log = GetParam().log ? GetParam().log : "";
+        for (std::size_t at; (at = log.find("FOLDER")) != std::string::npos;) log.replace(at, 6, saver.folder);
+        if (GetParam().log)
+            saver.WriteLog(log);
+        else
+            ASSERT_TRUE(DeleteFileA(saver.Log().c_str()));
+        // What an empty saver name would remove: the parent settings key's values.
+        SetValues(HKEY_CURRENT_USER, kSettingsRoot, {}, {"Sound", "Duration", "Resize"});
 
-    e2e::Process process;
-    ASSERT_TRUE(saver.Start(process, "/s"));
-    ExpectBoxAndPress(process, "Error!!!", "Program not removed", {IDOK}, IDOK);
-    ASSERT_TRUE(process.WaitForExit(kTimeout));
-    EXPECT_EQ(process.ExitCode(), 0u);
-    if (GetParam().log) {
-        EXPECT_TRUE(Exists(saver.Log()));
-    }
-    for (const std::string& file : saver.listed) EXPECT_TRUE(Exists(file)) << file;
-    EXPECT_TRUE(Exists(saver.uninstaller));
-    EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, saver.uninstallKey), 7);
-    EXPECT_EQ(ValueCount(HKEY_CURRENT_USER, saver.settingsKey), 3);
-    EXPECT_EQ(ValueCount(HKEY_CURRENT_USER, kSettingsRoot), 3);
-    EXPECT_FALSE(AnyScript());
+        e2e::Process process;
+        ASSERT_TRUE(saver.Start(process, arguments));
+        if (*arguments) {
+            ExpectQuietRun(WatchQuietRun(process), kExitNotRemoved);
+        } else {
+            ExpectBoxAndPress(process, "Uninstall",
+                              GetParam().log ? "Program not removed.  The first line of its install log '" +
+                                                   saver.Log() + "' does not name a screen saver of this program."
+                                             : "Program not removed.  Its install log '" + saver.Log() +
+                                                   "' is missing or cannot be read.",
+                              {IDOK}, IDOK);
+            ASSERT_TRUE(process.WaitForExit(kTimeout));
+            EXPECT_EQ(process.ExitCode(), static_cast<DWORD>(kExitNotRemoved));
+        }
+        if (GetParam().log) {
+            EXPECT_TRUE(Exists(saver.Log()));
+        }
+        for (const std::string& file : saver.listed) EXPECT_TRUE(Exists(file)) << file;
+        EXPECT_TRUE(Exists(saver.uninstaller));
+        EXPECT_EQ(ValueCount(HKEY_LOCAL_MACHINE, saver.uninstallKey), 7);
+        EXPECT_EQ(ValueCount(HKEY_CURRENT_USER, saver.settingsKey), 3);
+        EXPECT_EQ(ValueCount(HKEY_CURRENT_USER, kSettingsRoot), 3);
+        EXPECT_FALSE(AnyScript());
 
-    HKEY parent = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsRoot, 0, KEY_SET_VALUE, &parent) == ERROR_SUCCESS) {
-        for (const char* value : {"Sound", "Duration", "Resize"}) RegDeleteValueA(parent, value);
-        RegCloseKey(parent);
+        HKEY parent = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsRoot, 0, KEY_SET_VALUE, &parent) == ERROR_SUCCESS) {
+            for (const char* value : {"Sound", "Duration", "Resize"}) RegDeleteValueA(parent, value);
+            RegCloseKey(parent);
+        }
     }
 }
 
+// A first entry that no setup of ours writes (two paths on one line, a
+// file of the system's) names no saver of this installation either.
 INSTANTIATE_TEST_SUITE_P(
     Logs, RefusedLog,
     testing::Values(BadLog{"empty", ""}, BadLog{"line_breaks_only", "\r\n\r\n\n"}, BadLog{"missing", nullptr},
                     BadLog{"no_dot", "FOLDER\\Ocean\r\nFOLDER\\Ocean.dat\r\n"},
                     BadLog{"no_backslash", "Ocean.scr\r\nFOLDER\\Ocean.dat\r\n"},
-                    BadLog{"empty_saver_name", "FOLDER\\.scr\r\nFOLDER\\Ocean.dat\r\n"}),
+                    BadLog{"empty_saver_name", "FOLDER\\.scr\r\nFOLDER\\Ocean.dat\r\n"},
+                    BadLog{"two_paths_on_one_line", "FOLDER\\E2E Refused.scr FOLDER\\E2E Refused.dat"},
+                    BadLog{"system_file_first", "C:\\windows\\win.ini\r\nFOLDER\\E2E Refused.dat\r\n"}),
     [](const testing::TestParamInfo<BadLog>& p) { return std::string(p.param.what); });
 
 // Lets nobody open the key but its owner, who may still change who can.
@@ -387,25 +477,69 @@ bool LockKey(const std::string& name, bool locked) {
 }
 
 TEST(Uninstaller, ARefusedUninstallKeyAsksForAnAdministratorAndChangesNothing) {
-    InstalledSaver saver("Ocean Saver", "E2E Locked");
-    ASSERT_TRUE(LockKey(saver.uninstallKey, true));
-    HKEY probe = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, saver.uninstallKey.c_str(), 0, KEY_ALL_ACCESS, &probe),
-              ERROR_ACCESS_DENIED)
-        << "the lock holds";
+    for (const char* arguments : {"", "/s"}) {
+        SCOPED_TRACE(*arguments ? "silent" : "interactive");
+        InstalledSaver saver("Ocean Saver", "E2E Locked");
+        ASSERT_TRUE(LockKey(saver.uninstallKey, true));
+        HKEY probe = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, saver.uninstallKey.c_str(), 0, KEY_ALL_ACCESS, &probe),
+                  ERROR_ACCESS_DENIED)
+            << "the lock holds";
 
-    e2e::Process process;
-    const bool started = saver.Start(process, "/s");
-    if (started) {
-        ExpectBoxAndPress(process, "Error!!!",
-                          "This software was installed under an account with administrator rights. You should log "
-                          "onto an account with administrator rights to uninstall this software.",
-                          {IDOK}, IDOK);
-        EXPECT_TRUE(process.WaitForExit(kTimeout));
+        e2e::Process process;
+        const bool started = saver.Start(process, arguments);
+        DWORD exitCode = 999;
+        if (started && *arguments) {
+            const QuietRun run = WatchQuietRun(process);
+            EXPECT_TRUE(run.windows.empty()) << run.windows.front();
+            exitCode = run.exitCode;
+        } else if (started) {
+            const Box question = WaitForBox(process, "Confirm File Deletion");
+            EXPECT_NE(question.window, nullptr);
+            if (question.window) Press(question, IDYES);
+            ExpectBoxAndPress(process, "Uninstall E2E Locked",
+                              "This software was installed under an account with administrator rights. You should "
+                              "log onto an account with administrator rights to uninstall this software.",
+                              {IDOK}, IDOK);
+            if (process.WaitForExit(kTimeout)) exitCode = process.ExitCode();
+        }
+        EXPECT_TRUE(LockKey(saver.uninstallKey, false));
+        ASSERT_TRUE(started);
+        EXPECT_EQ(exitCode, static_cast<DWORD>(kExitNotRemoved));
+        saver.ExpectNothingChanged();
     }
-    EXPECT_TRUE(LockKey(saver.uninstallKey, false));
-    ASSERT_TRUE(started);
+}
+
+// While one run asks its question, another for the same installation ends
+// at once (silent: without a word) and changes nothing; once the first has
+// ended, a run goes ahead.
+TEST(Uninstaller, ASecondRunWhileTheFirstIsUnderWayEndsAsAlreadyRunning) {
+    InstalledSaver saver("Ocean Saver", "E2E Twice");
+    e2e::Process first;
+    ASSERT_TRUE(saver.Start(first, ""));
+    const Box question = WaitForBox(first, "Confirm File Deletion");
+    ASSERT_NE(question.window, nullptr);
+    e2e::Process second;
+    ASSERT_TRUE(saver.Start(second, "/S"));
+    ExpectQuietRun(WatchQuietRun(second), kExitAlreadyRunning);
+    e2e::Process asking;
+    ASSERT_TRUE(saver.Start(asking, ""));
+    ExpectBoxAndPress(asking, "Uninstall",
+                      "Program not removed.  The uninstaller of this program is already running; let it finish first.",
+                      {IDOK}, IDOK);
+    ASSERT_TRUE(asking.WaitForExit(kTimeout));
+    EXPECT_EQ(asking.ExitCode(), static_cast<DWORD>(kExitAlreadyRunning));
     saver.ExpectNothingChanged();
+    Press(question, IDNO);
+    ASSERT_TRUE(first.WaitForExit(kTimeout));
+    EXPECT_EQ(first.ExitCode(), static_cast<DWORD>(kExitCancelled));
+    saver.ExpectNothingChanged();
+
+    e2e::Process third;
+    ASSERT_TRUE(saver.Start(third, "/S"));
+    ExpectQuietRun(WatchQuietRun(third), kExitRemoved);
+    saver.ExpectSaverRemoved();
+    saver.ExpectScriptFinished(true);
 }
 
 TEST(Uninstaller, WritesItsPathToTheScriptInTheOemCharacterSet) {
@@ -427,6 +561,7 @@ TEST(Uninstaller, WritesItsPathToTheScriptInTheOemCharacterSet) {
     e2e::Process process;
     const bool started = saver.Start(process, "/S");
     const bool ended = started && process.WaitForExit(kTimeout);
+    const DWORD exitCode = ended ? process.ExitCode() : 999;
     const std::vector<std::string> scripts = RemovalScripts();
     const std::string script = scripts.size() == 1 ? ReadAllBytes(scripts.front()) : std::string();
     e2e::Pump(500);
@@ -435,6 +570,7 @@ TEST(Uninstaller, WritesItsPathToTheScriptInTheOemCharacterSet) {
     ASSERT_TRUE(started);
     ASSERT_TRUE(ended);
 
+    EXPECT_EQ(exitCode, static_cast<DWORD>(kExitRemoved)) << "the script goes on once the file is free";
     EXPECT_EQ(scripts.size(), 1u) << "one script in " << TempFolder();
     EXPECT_EQ(script, RemovalScript(oemPath, oemFolder));
     EXPECT_NE(script.find("del /f \"" + oemPath + "\"\r\n"), std::string::npos) << script;
@@ -685,7 +821,8 @@ TEST(Uninstaller, RemovesItselfWhenTheRootOfTheCurrentDriveCannotBeWritten) {
 }
 
 // With nowhere to write its script, the uninstaller says that it and its
-// folder stay, in silent mode too, and never that the program was removed.
+// folder stay (silent: by its exit code), and never that the program was
+// removed.
 TEST(Uninstaller, SaysThatItStaysWhenItsScriptCannotBeWritten) {
     UnwritableDrive drive;
     ASSERT_TRUE(drive.Ready()) << "Y: for /proc, unwritable";
@@ -703,12 +840,15 @@ TEST(Uninstaller, SaysThatItStaysWhenItsScriptCannotBeWritten) {
             const Box question = WaitForBox(process, "Confirm File Deletion");
             ASSERT_NE(question.window, nullptr);
             Press(question, IDYES);
+            ExpectBoxAndPress(process, "Uninstall E2E No Script",
+                              "The uninstaller could not remove itself.  Delete '" + saver.uninstaller +
+                                  "' and the directory '" + saver.folder + "' yourself.",
+                              {IDOK}, IDOK);
+            ExpectNoRemovedBox(process);
+            EXPECT_EQ(process.ExitCode(), static_cast<DWORD>(kExitSomethingStays));
+        } else {
+            ExpectQuietRun(WatchQuietRun(process), kExitSomethingStays);
         }
-        ExpectBoxAndPress(process, "Not all files deleted",
-                          "The uninstaller could not remove itself.  Delete '" + saver.uninstaller +
-                              "' and the directory '" + saver.folder + "' yourself.",
-                          {IDOK}, IDOK);
-        ExpectNoRemovedBox(process);
         saver.ExpectSaverRemoved();
         e2e::Pump(2000);
         EXPECT_TRUE(Exists(saver.uninstaller));
@@ -776,9 +916,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadableName{"parentheses", L"Sea (Sky)", nullptr}),
     [](const testing::TestParamInfo<ReadableName>& p) { return std::string(p.param.what); });
 
-// What stays is said, and then "Program Removed" is not.
+// What stays is said, and why, and then "Program Removed" is not.
 struct Arranged {
-    std::vector<std::string> boxes;      // the texts of "Not all files deleted", in order
+    std::vector<std::string> boxes;      // the texts of the box that tells what stays, in order
     std::vector<std::string> survivors;  // files that must still be there
     std::vector<HANDLE> held;            // files held open through the run
 };
@@ -791,24 +931,21 @@ struct Stays {
 
 const char kStillThere[] = "Not all files associated with this program were deleted.  These are still there:\n\n";
 
-// An installation puts the saver into the system folder: here beside the
-// saver's folder, held open by another program without delete sharing.
+std::string FolderStays(const InstalledSaver& saver) { return "\n\nThe directory '" + saver.folder + "' stays."; }
+
+// The saver held open by another program without delete sharing.
 Arranged SaverHeldOpen(InstalledSaver& saver) {
-    const std::string scr = saver.scratch / "E2E Stays.scr";
-    EXPECT_TRUE(e2e::WriteFileBytes(scr, {'s'}));
-    std::string log = scr + "\r\n";
-    for (const std::string& file : saver.listed) log += file + "\r\n";
-    saver.WriteLog(log);
+    const std::string scr = saver.listed[0];
     const HANDLE held = CreateFileA(scr.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(held, INVALID_HANDLE_VALUE);
-    return {{kStillThere + scr}, {scr}, {held}};
+    return {{kStillThere + scr + " (in use by another program)" + FolderStays(saver)}, {scr}, {held}};
 }
 
 // A key with a subkey cannot be deleted.
 Arranged UninstallKeyWithSubkey(InstalledSaver& saver) {
     SetValues(HKEY_LOCAL_MACHINE, saver.uninstallKey + "\\Extra", {"Note"}, {});
-    return {{kStillThere + ("HKEY_LOCAL_MACHINE\\" + saver.uninstallKey)}, {}, {}};
+    return {{kStillThere + ("HKEY_LOCAL_MACHINE\\" + saver.uninstallKey) + " (could not be deleted)"}, {}, {}};
 }
 
 // An entry of 268 characters, whose first 259 are another file's path.
@@ -825,16 +962,6 @@ Arranged CutEntry(InstalledSaver& saver) {
     return {{kStillThere + bystander + "... (a name too long in the install log, not deleted)"}, {bystander}, {}};
 }
 
-// One entry of two paths: it names no file, so nothing is deleted.
-Arranged NoLineBreaks(InstalledSaver& saver) {
-    saver.WriteLog(saver.listed[0] + " " + saver.listed[1]);
-    return {{"Not all files associated with this program were deleted.  For a list of files that were added after "
-             "installation, look in the directory '" +
-             saver.folder + "'."},
-            {saver.listed[0], saver.listed[1]},
-            {}};
-}
-
 void PrintTo(const Stays& c, std::ostream* os) { *os << c.what; }
 
 class WhatStays : public testing::TestWithParam<Stays> {};
@@ -848,8 +975,9 @@ TEST_P(WhatStays, IsReportedAndTheProgramNotCalledRemoved) {
     if (question.window) {
         Press(question, IDYES);
         for (const std::string& text : arranged.boxes)
-            ExpectBoxAndPress(process, "Not all files deleted", text, {IDOK}, IDOK);
+            ExpectBoxAndPress(process, "Uninstall E2E Stays", text, {IDOK}, IDOK);
         ExpectNoRemovedBox(process);
+        EXPECT_EQ(process.ExitCode(), static_cast<DWORD>(kExitSomethingStays));
     }
     for (HANDLE file : arranged.held) CloseHandle(file);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (saver.uninstallKey + "\\Extra").c_str());
@@ -857,16 +985,188 @@ TEST_P(WhatStays, IsReportedAndTheProgramNotCalledRemoved) {
     ASSERT_NE(question.window, nullptr);
     saver.ExpectScriptFinished(GetParam().folderRemoved);
     for (const std::string& file : arranged.survivors) EXPECT_TRUE(Exists(file)) << file;
-    if (GetParam().folderRemoved) {
-        for (const std::string& file : saver.listed) EXPECT_FALSE(Exists(file)) << file;
+    for (const std::string& file : saver.listed) {
+        if (std::find(arranged.survivors.begin(), arranged.survivors.end(), file) == arranged.survivors.end())
+            EXPECT_FALSE(Exists(file)) << file;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, WhatStays,
-                         testing::Values(Stays{"saver_held_open", SaverHeldOpen, true},
+                         testing::Values(Stays{"saver_held_open", SaverHeldOpen, false},
                                          Stays{"uninstall_key_with_subkey", UninstallKeyWithSubkey, true},
-                                         Stays{"cut_entry", CutEntry, true},
-                                         Stays{"no_line_breaks", NoLineBreaks, false}),
+                                         Stays{"cut_entry", CutEntry, true}),
                          [](const testing::TestParamInfo<Stays>& p) { return std::string(p.param.what); });
+
+// Log entries that no setup of ours writes, each naming a file that is not
+// the installation's (as Windows would read the entry): all are left alone
+// and named, with why, among what stays.
+struct Hostile {
+    const char* what;
+    std::string entry;      // as the log holds it
+    std::string bystander;  // the file it would take
+    std::string shown;      // its line in the box
+};
+
+TEST(Uninstaller, LeavesAloneAndNamesEveryEntryThatIsNotOneOfItsFiles) {
+    InstalledSaver saver("Ocean Saver", "E2E Hostile");
+    const std::string elsewhere = saver.scratch / "Bystander";
+    ASSERT_TRUE(CreateDirectoryA(elsewhere.c_str(), nullptr));
+    const std::string winIni = "C:\\windows\\win.ini";
+    const std::string winIniBytes = ReadAllBytes(winIni);
+    const std::string notOurs = " (not a file of this program, left alone)";
+    const std::string notInLog = " (not named in the install log, left alone)";
+    const std::vector<Hostile> entries = {
+        {"system_file", winIni, winIni, winIni + notOurs},
+        {"dot_dot_escape", saver.folder + "\\..\\Bystander\\dotdot.txt", elsewhere + "\\dotdot.txt",
+         saver.folder + "\\..\\Bystander\\dotdot.txt" + notOurs},
+        // Windows drops the blank and takes the user's own notes.
+        {"trailing_blank", saver.folder + "\\notes.txt ", saver.folder + "\\notes.txt",
+         saver.folder + "\\notes.txt " + notOurs},
+        // Split at the NUL, the second half is a file of the current folder.
+        {"nul_inside", saver.folder + "\\diary.txt" + std::string(1, '\0') + "rel.txt", elsewhere + "\\rel.txt",
+         saver.folder + "\\diary.txt?rel.txt (a line of the install log with a control character, left alone)"},
+        {"relative", "relative.txt", elsewhere + "\\relative.txt", "relative.txt" + notOurs},
+    };
+    std::string log;
+    for (const std::string& file : saver.listed) log += file + "\r\n";
+    for (const Hostile& c : entries) log += c.entry + "\r\n";
+    saver.WriteLog(log);
+    ASSERT_TRUE(Exists(winIni)) << "the prefix has its win.ini";
+    for (const std::string& file : {elsewhere + "\\dotdot.txt", saver.folder + "\\notes.txt",
+                                    saver.folder + "\\diary.txt", elsewhere + "\\rel.txt", elsewhere + "\\relative.txt"})
+        ASSERT_TRUE(e2e::WriteFileBytes(file, {'u'})) << file;
+
+    e2e::Process process;
+    ASSERT_TRUE(saver.Start(process, "", elsewhere));
+    const Box question = WaitForBox(process, "Confirm File Deletion");
+    ASSERT_NE(question.window, nullptr);
+    Press(question, IDYES);
+    const Box stays = WaitForBox(process, "Uninstall E2E Hostile");
+    if (stays.window) Press(stays, IDOK);
+    ExpectNoRemovedBox(process);
+    const DWORD exitCode = process.ExitCode();
+    if (!Exists(winIni)) {
+        ADD_FAILURE() << winIni << " was deleted";
+        e2e::WriteFileBytes(winIni, std::vector<std::uint8_t>(winIniBytes.begin(), winIniBytes.end()));
+    }
+    ASSERT_NE(stays.window, nullptr) << "no box tells what stays";
+    EXPECT_EQ(exitCode, static_cast<DWORD>(kExitSomethingStays));
+    for (const Hostile& c : entries) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(Exists(c.bystander)) << c.bystander;
+        EXPECT_NE(stays.text.find("\n" + c.shown + "\n"), std::string::npos) << stays.text;
+    }
+    EXPECT_EQ(stays.text.rfind(kStillThere, 0), 0u) << stays.text;
+    for (const char* name : {"\\notes.txt", "\\diary.txt"})
+        EXPECT_NE(stays.text.find(saver.folder + name + notInLog), std::string::npos) << stays.text;
+    EXPECT_NE(stays.text.find(FolderStays(saver)), std::string::npos) << stays.text;
+    for (const std::string& file : saver.listed) EXPECT_FALSE(Exists(file)) << file;
+    saver.ExpectScriptFinished(false);
+}
+
+// The current screen saver, as the setup makes this one current: removed
+// with it, Windows has none and screen savers are off; another saver's
+// value stays.
+class DesktopValues {
+public:
+    DesktopValues() : saver(Read("SCRNSAVE.EXE")), active(Read("ScreenSaveActive")) {}
+    ~DesktopValues() {
+        Write("SCRNSAVE.EXE", saver);
+        Write("ScreenSaveActive", active);
+    }
+    DesktopValues(const DesktopValues&) = delete;
+    DesktopValues& operator=(const DesktopValues&) = delete;
+
+    // "" when missing.
+    static std::string Read(const char* name) {
+        char value[MAX_PATH] = {};
+        DWORD size = sizeof value - 1;
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktop, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+        const LONG result = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+        RegCloseKey(key);
+        return result == ERROR_SUCCESS ? std::string(value) : std::string();
+    }
+    static void Write(const char* name, const std::string& value) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kDesktop, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS)
+            return;
+        if (value.empty())
+            RegDeleteValueA(key, name);
+        else
+            RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                           static_cast<DWORD>(value.size() + 1));
+        RegCloseKey(key);
+    }
+    static constexpr char kDesktop[] = "Control Panel\\Desktop";
+
+private:
+    std::string saver, active;
+};
+
+struct Current {
+    const char* what;
+    bool removedOne;  // the value names the saver being removed
+    bool shortForm;
+};
+
+class CurrentSaver : public testing::TestWithParam<Current> {};
+
+TEST_P(CurrentSaver, NamingTheRemovedSaverIsResetAndAnotherStays) {
+    const Current& c = GetParam();
+    const DesktopValues saved;
+    const std::string name = "E2E Current Saver";
+    InstalledSaver saver("Ocean Saver", name);
+    char system[MAX_PATH] = {};
+    ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+    // What a 32-bit setup writes: its system folder in the log, and for
+    // Windows the folder that 64-bit programs know the file by.
+    const std::string logged = std::string(system) + "\\" + name + ".scr";
+    char real[MAX_PATH] = {};
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    const std::string realFolder = wow64 && GetSystemWow64DirectoryA(real, MAX_PATH) > 0 ? real : system;
+    ASSERT_TRUE(e2e::WriteFileBytes(logged, {'s'})) << logged;
+    struct Remove {
+        std::string path;
+        ~Remove() { DeleteFileA(path.c_str()); }
+    } cleanUp{logged};
+    std::string log = logged + "\r\n";
+    for (const std::string& file : saver.listed) log += file + "\r\n";
+    saver.WriteLog(log);
+
+    const std::string target = c.removedOne ? realFolder + "\\" + name + ".scr" : realFolder + "\\E2E Other Saver.scr";
+    if (!c.removedOne) ASSERT_TRUE(e2e::WriteFileBytes(target, {'o'}));
+    struct RemoveOther {
+        std::string path;
+        ~RemoveOther() { if (!path.empty()) DeleteFileA(path.c_str()); }
+    } otherCleanUp{c.removedOne ? std::string() : target};
+    char shortPath[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameA(target.c_str(), shortPath, MAX_PATH), 0u) << target;
+    const std::string value = c.shortForm ? std::string(shortPath) : target;
+    if (c.shortForm) ASSERT_NE(value, target) << "a short form of its own";
+    DesktopValues::Write("SCRNSAVE.EXE", value);
+    DesktopValues::Write("ScreenSaveActive", "1");
+
+    e2e::Process process;
+    ASSERT_TRUE(saver.Start(process, "/s"));
+    ExpectQuietRun(WatchQuietRun(process), kExitRemoved);
+    EXPECT_FALSE(Exists(logged)) << "the saver goes";
+    if (c.removedOne) {
+        EXPECT_EQ(DesktopValues::Read("SCRNSAVE.EXE"), "") << "still names the removed saver";
+        EXPECT_EQ(DesktopValues::Read("ScreenSaveActive"), "0");
+    } else {
+        EXPECT_EQ(DesktopValues::Read("SCRNSAVE.EXE"), value);
+        EXPECT_EQ(DesktopValues::Read("ScreenSaveActive"), "1");
+    }
+    saver.ExpectSaverRemoved();
+    saver.ExpectScriptFinished(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CurrentSaver,
+                         testing::Values(Current{"short_form", true, true}, Current{"long_form", true, false},
+                                         Current{"another_saver", false, true}),
+                         [](const testing::TestParamInfo<Current>& p) { return std::string(p.param.what); });
 
 }  // namespace

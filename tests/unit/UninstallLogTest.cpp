@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "uninstaller/UninstallLog.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 // Every entry of a log as ReadLogEntry hands them out, with the results.
 struct Entries {
@@ -55,13 +58,24 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"lf", "C:\\Savers\\Ocean.scr\nC:\\Savers\\Ocean.dat\nC:\\Savers\\juk00001.mp3", kThree},
         LogCase{"blank_lines", "C:\\Savers\\Ocean.scr\r\n\r\n\r\n\nC:\\Savers\\Ocean.dat\r\n\r\nC:\\Savers\\juk00001.mp3\r\n\r\n",
                 kThree},
-        LogCase{"leading_controls", std::string("\x01\t\x1F\x7F\0\r\n", 7) + "C:\\Savers\\Ocean.scr\x7F" +
-                                        "C:\\Savers\\Ocean.dat" + std::string("\0", 1) + "C:\\Savers\\juk00001.mp3",
+        LogCase{"leading_controls", std::string("\x01\t\x1F\x7F\0\r\n", 7) + "C:\\Savers\\Ocean.scr\n\x7F" +
+                                        "C:\\Savers\\Ocean.dat\r" + std::string("\0", 1) + "C:\\Savers\\juk00001.mp3",
                 kThree},
         LogCase{"spaces_and_high_bytes", "C:\\Program Files\\Savers\\Ocean.dat\r\nC:\\Caf\xE9 \xA0x.txt\r\n",
                 {"C:\\Program Files\\Savers\\Ocean.dat", "C:\\Caf\xE9 \xA0x.txt"}},
         LogCase{"empty", "", {}}, LogCase{"line_breaks_only", "\r\n\r\n\n\r", {}}),
     [](const testing::TestParamInfo<LogCase>& p) { return std::string(p.param.what); });
+
+// A control character inside a line would split it into two names, the
+// second one relative: the whole line names nothing and reads as broken,
+// each control character shown as "?".
+TEST(ReadLogEntry, ALineWithAControlCharacterInsideIsBrokenAndTakenWhole) {
+    const Entries read = ReadAll("C:\\Savers\\Ocean.scr\r\n" + "C:\\Savers\\a.txt\0rel.txt\r\n"s +
+                                 "C:\\Savers\\b\tc.txt\x7F\r\nC:\\Savers\\Ocean.dat\r\n");
+    EXPECT_EQ(read.texts, (std::vector<std::string>{"C:\\Savers\\Ocean.scr", "C:\\Savers\\a.txt?rel.txt",
+                                                    "C:\\Savers\\b?c.txt?", "C:\\Savers\\Ocean.dat"}));
+    EXPECT_EQ(read.results, (std::vector<int>{19, kEntryBroken, kEntryBroken, 19}));
+}
 
 TEST(ReadLogEntry, KeepsTheFirst259CharactersOfALongerRunAndSkipsTheRest) {
     const std::string longEntry = "C:\\" + std::string(293, 'a') + ".txt";  // 300 characters
@@ -157,11 +171,104 @@ INSTANTIATE_TEST_SUITE_P(Entries, RefusedEntryTest,
                          testing::Values("C:\\Savers\\Ocean", "Ocean.scr", "C:Ocean.scr", "C:\\Savers\\.scr",
                                          "\\.exe"));
 
-TEST(LeftoverText, NamesTheFolderAfterTwoSpaces) {
-    EXPECT_EQ(LeftoverText("C:\\Savers\\Ocean"),
-              "Not all files associated with this program were deleted.  For a list of files that were added after "
-              "installation, look in the directory 'C:\\Savers\\Ocean'.");
+// Lead bytes of Shift-JIS (code page 932), as IsDBCSLeadByteEx tells them.
+bool ShiftJisLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+// In Shift-JIS "\x95\x5C" is one character whose second byte is the code
+// of "\"; "\x83\x41" and "\x83\x61" are two different characters whose
+// second bytes look like "A" and "a".
+const RemovalScope kInstalled{"C:\\Savers\\Ocean Show",
+                              {"C:\\windows\\system32", "C:\\windows\\SysWOW64"},
+                              "C:\\windows\\system32",
+                              {"Ocean Show.scr", "OCEANS~1.SCR"}};
+const RemovalScope kOnAShare{"\\\\nas\\savers\\Ocean", {"C:\\windows\\system32"}, "C:\\windows\\system32", {"Ocean.scr"}};
+const RemovalScope kOmote{"C:\\Savers\\\x95\x5C", {}, "C:\\Savers\\\x95\x5C", {"Ocean.scr"}};
+const RemovalScope kKatakanaA{"C:\\Savers\\\x83\x41", {}, "C:\\Savers\\\x83\x41", {"Ocean.scr"}};
+
+struct EntryCase {
+    const char* what;
+    std::string entry;
+    const RemovalScope* scope;
+    IsLeadByte isLeadByte;
+    bool own;
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.what; }
+
+class IsOwnFileTest : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(IsOwnFileTest, DeletesOnlyWhatTheSetupWrote) {
+    const EntryCase& c = GetParam();
+    EXPECT_EQ(IsOwnFile(c.entry, *c.scope, c.isLeadByte), c.own) << c.entry;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, IsOwnFileTest,
+    testing::Values(
+        EntryCase{"show_in_the_folder", "C:\\Savers\\Ocean Show\\Ocean Show.dat", &kInstalled, NoLeadBytes, true},
+        EntryCase{"other_case", "c:\\SAVERS\\ocean show\\juk00001.mp3", &kInstalled, NoLeadBytes, true},
+        EntryCase{"saver_in_system32", "C:\\windows\\system32\\Ocean Show.scr", &kInstalled, NoLeadBytes, true},
+        EntryCase{"saver_in_syswow64", "C:\\WINDOWS\\SysWOW64\\ocean show.SCR", &kInstalled, NoLeadBytes, true},
+        EntryCase{"saver_short_name", "C:\\windows\\system32\\OCEANS~1.SCR", &kInstalled, NoLeadBytes, true},
+        EntryCase{"windows_file", "C:\\windows\\win.ini", &kInstalled, NoLeadBytes, false},
+        EntryCase{"other_saver_in_system32", "C:\\windows\\system32\\Other.scr", &kInstalled, NoLeadBytes, false},
+        EntryCase{"saver_name_other_extension", "C:\\windows\\system32\\Ocean Show.dll", &kInstalled, NoLeadBytes,
+                  false},
+        EntryCase{"saver_below_system32", "C:\\windows\\system32\\drivers\\Ocean Show.scr", &kInstalled, NoLeadBytes,
+                  false},
+        EntryCase{"dot_dot_escape", "C:\\Savers\\Ocean Show\\..\\..\\windows\\win.ini", &kInstalled, NoLeadBytes, false},
+        EntryCase{"dot_dot_back_in", "C:\\Savers\\Ocean Show\\..\\Ocean Show\\Ocean Show.dat", &kInstalled, NoLeadBytes,
+                  false},
+        EntryCase{"dot", "C:\\Savers\\Ocean Show\\.\\Ocean Show.dat", &kInstalled, NoLeadBytes, false},
+        EntryCase{"slashes", "C:\\Savers\\Ocean Show/../../windows/win.ini", &kInstalled, NoLeadBytes, false},
+        EntryCase{"trailing_blank", "C:\\Savers\\Ocean Show\\Ocean Show.dat ", &kInstalled, NoLeadBytes, false},
+        EntryCase{"trailing_dot", "C:\\Savers\\Ocean Show\\Ocean Show.dat.", &kInstalled, NoLeadBytes, false},
+        EntryCase{"folder_with_trailing_blank", "C:\\Savers\\Ocean Show \\Ocean Show.dat", &kInstalled, NoLeadBytes,
+                  false},
+        EntryCase{"nul_inside", "C:\\Savers\\Ocean Show\\a.txt\0rel.txt"s, &kInstalled, NoLeadBytes,
+                  false},
+        EntryCase{"relative", "Ocean Show.dat", &kInstalled, NoLeadBytes, false},
+        EntryCase{"relative_folder", "Savers\\Ocean Show\\Ocean Show.dat", &kInstalled, NoLeadBytes, false},
+        EntryCase{"rooted_without_drive", "\\Savers\\Ocean Show\\Ocean Show.dat", &kInstalled, NoLeadBytes, false},
+        EntryCase{"drive_relative", "C:Savers\\Ocean Show\\Ocean Show.dat", &kInstalled, NoLeadBytes, false},
+        EntryCase{"short_folder_name", "C:\\Savers\\OCEANS~1\\Ocean Show.dat", &kInstalled, NoLeadBytes, false},
+        EntryCase{"in_a_subfolder", "C:\\Savers\\Ocean Show\\Songs\\juk00001.mp3", &kInstalled, NoLeadBytes, false},
+        EntryCase{"look_alike_folder", "C:\\Savers\\Ocean Show2\\x.dat", &kInstalled, NoLeadBytes, false},
+        EntryCase{"the_folder_itself", "C:\\Savers\\Ocean Show", &kInstalled, NoLeadBytes, false},
+        EntryCase{"no_file_name", "C:\\Savers\\Ocean Show\\", &kInstalled, NoLeadBytes, false},
+        EntryCase{"doubled_backslash", "C:\\Savers\\Ocean Show\\\\x.dat", &kInstalled, NoLeadBytes, false},
+        EntryCase{"unc_folder", "\\\\nas\\savers\\Ocean\\Ocean.dat", &kOnAShare, NoLeadBytes, true},
+        EntryCase{"unc_other_share", "\\\\nas\\other\\Ocean\\Ocean.dat", &kOnAShare, NoLeadBytes, false},
+        EntryCase{"unc_share_only", "\\\\nas\\savers", &kOnAShare, NoLeadBytes, false},
+        EntryCase{"dbcs_folder_ending_in_0x5c", "C:\\Savers\\\x95\x5C\\Ocean.dat", &kOmote, ShiftJisLeadByte, true},
+        EntryCase{"dbcs_name_after_0x5c", "C:\\Savers\\\x95\x5C\\\x95\x5C", &kOmote, ShiftJisLeadByte, true},
+        EntryCase{"dbcs_dots_after_0x5c", "C:\\Savers\\\x95\x5C\\\x95\x5C..", &kOmote, ShiftJisLeadByte, false},
+        EntryCase{"dbcs_lead_byte_at_the_end", "C:\\Savers\\\x95\x5C\\a\x95", &kOmote, ShiftJisLeadByte, false},
+        EntryCase{"dbcs_trail_byte_case", "C:\\Savers\\\x83\x61\\Ocean.dat", &kKatakanaA, ShiftJisLeadByte, false},
+        EntryCase{"dbcs_same_trail_byte", "C:\\Savers\\\x83\x41\\Ocean.dat", &kKatakanaA, ShiftJisLeadByte, true}),
+    [](const testing::TestParamInfo<EntryCase>& p) { return std::string(p.param.what); });
+
+struct CurrentSaverCase {
+    const char* what;
+    const char* value;
+    bool theSaver;
+};
+
+class NamesTheSaverTest : public testing::TestWithParam<CurrentSaverCase> {};
+
+TEST_P(NamesTheSaverTest, InEitherSystemFolderLongOrShort) {
+    EXPECT_EQ(NamesTheSaver(GetParam().value, kInstalled), GetParam().theSaver) << GetParam().value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NamesTheSaverTest,
+    testing::Values(CurrentSaverCase{"long_system32", "C:\\WINDOWS\\system32\\Ocean Show.scr", true},
+                    CurrentSaverCase{"short_syswow64", "C:\\windows\\SYSWOW64\\OCEANS~1.SCR", true},
+                    CurrentSaverCase{"another_saver", "C:\\windows\\SysWOW64\\OTHERS~1.SCR", false},
+                    CurrentSaverCase{"same_name_elsewhere", "C:\\Savers\\Ocean Show\\Ocean Show.scr", false},
+                    CurrentSaverCase{"dot_dot", "C:\\windows\\system32\\..\\system32\\Ocean Show.scr", false},
+                    CurrentSaverCase{"empty", "", false}),
+    [](const testing::TestParamInfo<CurrentSaverCase>& p) { return std::string(p.param.what); });
 
 // The box lists what stayed one to a line, up to ten; past that it counts
 // the rest, so a log of thousands of files still fits a message box.

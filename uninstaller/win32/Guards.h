@@ -23,6 +23,21 @@ private:
     HANDLE handle;
 };
 
+// A kernel object handle that is null when missing (a mutex, say).
+class ScopedHandle {
+public:
+    explicit ScopedHandle(HANDLE object) : handle(object) {}
+    ~ScopedHandle() {
+        if (handle) CloseHandle(handle);
+    }
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
+    HANDLE Get() const { return handle; }
+
+private:
+    HANDLE handle;
+};
+
 class ScopedRegKey {
 public:
     ScopedRegKey() = default;
