@@ -676,6 +676,18 @@ protected:
         if (text.size() > longest.size()) longest = text;
         return TRUE;
     }
+    // The message of a box once it holds `expected`: the box is shown before
+    // its text is set, and on a busy machine the buttons' text may be all there
+    // is for a while. What it holds after 10 s otherwise.
+    static std::string MessageOf(HWND box, const std::string& expected) {
+        std::string text;
+        WaitUntil(10000, [&] {
+            text.clear();
+            EnumChildWindows(box, LongestText, reinterpret_cast<LPARAM>(&text));
+            return text.find(expected) != std::string::npos;
+        });
+        return text;
+    }
     // Any shown control of the window, on its current page, whose text begins so.
     static HWND FindText(HWND window, const std::string& start) {
         Search search{start};
@@ -791,8 +803,7 @@ TEST_F(InteractiveSetup, ShowsTheShowsNameAndInstallsWhenClickedThrough) {
         ASSERT_TRUE(ClickWhenReady(window, "&Install"));
         HWND box = nullptr;
         ASSERT_TRUE(WaitUntil(10000, [&] { return (box = OtherDialogOf(process, window)) != nullptr; })) << folder;
-        std::string text;
-        EnumChildWindows(box, LongestText, reinterpret_cast<LPARAM>(&text));
+        const std::string text = MessageOf(box, says);
         EXPECT_NE(text.find(says), std::string::npos) << text;
         const RECT r = e2e::ScreenRectOf(box);
         EXPECT_LT(r.right - r.left, 640) << "a message box of a dialog's width, not a page: " << text;
@@ -932,8 +943,7 @@ TEST_F(InteractiveSetup, ASongInUseIsNamedAndCancelLeavesTheInstallationWhole) {
     for (const int answer : {IDRETRY, IDCANCEL}) {
         HWND box = nullptr;
         ASSERT_TRUE(WaitUntil(20000, [&] { return (box = OtherDialogOf(process, window)) != nullptr; }));
-        std::string text;
-        EnumChildWindows(box, LongestText, reinterpret_cast<LPARAM>(&text));
+        const std::string text = MessageOf(box, song);
         EXPECT_NE(text.find(song), std::string::npos) << text;
         EXPECT_NE(text.find("Close the screen saver settings and any running screen saver"), std::string::npos) << text;
         EXPECT_NE(GetDlgItem(box, IDRETRY), nullptr);
@@ -1184,13 +1194,14 @@ TEST_F(SetupInCp1251, ANameTheCodePageCannotHoldIsRefusedAtTheStart) {
     ASSERT_TRUE(process.Start(exe, ""));
     HWND box = e2e::WaitForTopLevelWindow(process, kDialogClass, kStartTimeout);
     ASSERT_NE(box, nullptr);
+    // The box is shown before its text is set: wait for the message itself.
     std::wstring text;
     WaitUntil(kStartTimeout, [&] {
         text.clear();
         EnumChildWindows(box, LongestTextW, reinterpret_cast<LPARAM>(&text));
-        return !text.empty();
+        return text.find(L"\"" + name + L"\"") != std::wstring::npos;
     });
-    EXPECT_NE(text.find(L"\"" + name + L"\""), std::wstring::npos) << "the message names the saver";
+    EXPECT_NE(text.find(L"\"" + name + L"\""), std::wstring::npos) << "the message names the saver: " << text;
     EXPECT_EQ(text.find(L"folder"), std::wstring::npos) << "not a matter of the folder";
     EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr) << "no choice to make";
     PostMessageA(box, WM_COMMAND, IDOK, 0);
