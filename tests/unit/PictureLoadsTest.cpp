@@ -18,6 +18,7 @@
 #include "saver/scene/PictureLoads.h"
 #include "saver/scene/SceneCore.h"
 #include "saver/scene/ShapeBuilder.h"
+#include "tests/support/TempPath.h"
 #include "tests/support/TestJpeg.h"
 #include "tools/showmaker/ShowWriter.h"
 
@@ -96,7 +97,7 @@ std::string WriteCube() {
                                                            static_cast<std::uint32_t>(30 + 8 * i), c.red, c.green,
                                                            c.blue, options));
     }
-    const std::string path = (fs::temp_directory_path() / "facetry-picture-loads-cube.dat").string();
+    const std::string path = test_support::TempPath("picture-loads-cube.dat").string();
     std::string error;
     EXPECT_TRUE(WriteShowFile(path, content, error)) << error;
     return path;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "saver/show/PictureSequencing.h"
+#include "tests/support/TempPath.h"
 #include "tools/showmaker/ShowWriter.h"
 
 namespace {
@@ -21,7 +22,7 @@ public:
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        path = (std::filesystem::temp_directory_path() / ("facetry-seq-" + name + ".dat")).string();
+        path = test_support::TempPath("seq-" + name + ".dat").string();
         std::vector<std::uint8_t> bytes;
         std::string error;
         EXPECT_TRUE(ComposeShow(content, bytes, error)) << error;

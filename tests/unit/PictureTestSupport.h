@@ -15,6 +15,7 @@
 
 #include <jpeglib.h>
 
+#include "tests/support/TempPath.h"
 #include "tests/support/TestJpeg.h"
 
 namespace picturetest {
@@ -28,7 +29,7 @@ public:
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        path = (std::filesystem::temp_directory_path() / ("facetry-" + name + suffix)).string();
+        path = test_support::TempPath(name + suffix).string();
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "saver/scene/SceneCore.h"
+#include "tests/support/TempPath.h"
 #include "tools/showmaker/ShowWriter.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::string WriteGallery(int count, bool titleFirst, std::int8_t pageStep) {
     content.settings.pageDelay = 1;
     for (int i = 0; i < count; ++i) content.pictures.push_back(std::vector<std::uint8_t>(16 + i, 0xC0));
     const std::string path =
-        (fs::temp_directory_path() / ("facetry-core-" + std::to_string(count) + (titleFirst ? "t" : "") + ".dat")).string();
+        test_support::TempPath("core-" + std::to_string(count) + (titleFirst ? "t" : "") + ".dat").string();
     std::string error;
     EXPECT_TRUE(WriteShowFile(path, content, error)) << error;
     return path;
@@ -185,7 +186,7 @@ TEST(SceneCore, AShapeTurnsEveryTickAndNeverLands) {
     content.settings.orbitStep = 1;
     content.settings.orbitOn = 1;
     for (int i = 0; i < 6; ++i) content.pictures.push_back(std::vector<std::uint8_t>(20, 0xC0));
-    const std::string path = (fs::temp_directory_path() / "facetry-core-cube.dat").string();
+    const std::string path = test_support::TempPath("core-cube.dat").string();
     std::string error;
     ASSERT_TRUE(WriteShowFile(path, content, error)) << error;
     SceneCore core;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "saver/show/ShowFile.h"
+#include "tests/support/TempPath.h"
 #include "tools/showmaker/ShowWriter.h"
 
 namespace {
@@ -18,7 +19,7 @@ public:
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        path = (std::filesystem::temp_directory_path() / ("facetry-" + name + ".dat")).string();
+        path = test_support::TempPath(name + ".dat").string();
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "saver/picture/BitmapFile.h"
+#include "tests/support/TempPath.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 class StretchPackedBitmap : public ::testing::TestWithParam<Form> {};
 
 TEST_P(StretchPackedBitmap, DrawsTheFUprightInItsColours) {
-    const std::string path = (std::filesystem::temp_directory_path() / (std::string("facetry-stretch-") + GetParam().name + ".bmp")).string();
+    const std::string path = test_support::TempPath(std::string("stretch-") + GetParam().name + ".bmp").string();
     {
         const Bytes file = GetParam().make();
         std::ofstream out(path, std::ios::binary);
