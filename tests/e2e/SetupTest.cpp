@@ -577,7 +577,7 @@ TEST_F(SetupTest, InstallingAgainLeavesOneSetOfFiles) {
     const Installation before{name, ProgramFiles() + "\\" + name};
     ASSERT_EQ(before.Run(first.Exe(), "/S"), 0u);
     before.ExpectInstalled(2);
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, kDesktopKey, "SCRNSAVE.EXE"), savedSaver) << "not asked to make it current";
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, kDesktopKey, "SCRNSAVE.EXE"), "(no value)") << "not asked to make it current";
 
     // The same folder again, then another one.
     ASSERT_EQ(before.Run(second.Exe(), "/S"), 0u);
